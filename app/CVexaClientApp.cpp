@@ -1,0 +1,53 @@
+#include "app/CVexaClientApp.h"
+
+#include <QFile>
+#include <vector>
+
+#include "app/SimpleApp.h"
+#include "app/StartupRules.h"
+#include "engine/qt/QtRuntime.h"
+#include "platform/QtPlatform.h"
+#include "platform/Trace.h"
+#include "portal/CVexaClientDlg.h"
+
+// Exported by the engine library; its header is private to Qt.
+namespace QtWebEngineCore {
+int processMain(int argc, const char** argv);
+}
+
+int DispatchEngineSubprocess(int argc, char** argv) {
+  if (!IsEngineSubprocessRun(argc, argv)) return -1;
+  // The engine rewrites argv for the process title, so the core application
+  // object, which the engine's library expects, gets a copy.
+  std::vector<QByteArray> copies(argv, argv + argc);
+  std::vector<char*> copyArgv;
+  for (QByteArray& c : copies) copyArgv.push_back(c.data());
+  copyArgv.push_back(nullptr);
+  int copyArgc = argc;
+  QCoreApplication core(copyArgc, copyArgv.data());
+  return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));
+}
+
+CVexaClientApp::CVexaClientApp() = default;
+
+CVexaClientApp::~CVexaClientApp() {
+  delete m_pMainWnd;  // its views go before the profile
+  ShutdownRuntime();
+}
+
+int CVexaClientApp::InitInstance(int& argc, char** argv) {
+  m_app = std::make_shared<SimpleApp>();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  m_qapp = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The engine's helper processes are this executable.
+  qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
+  InstallQtPlatform();
+  Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
+  m_pMainWnd = new CVexaClientDlg();
+  const bool ok = m_pMainWnd->OnInitDialog();
+  if (ok) m_pMainWnd->show();
+  return ok ? 1 : 0;
+}
+
+int CVexaClientApp::Run() { return m_qapp ? m_qapp->exec() : 0; }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class CVexaClientDlg;
+class SimpleApp;
+
+// The browser process: toolkit, directory trace, the portal as main window.
+class CVexaClientApp {
+ public:
+  CVexaClientApp();
+  ~CVexaClientApp();
+
+  // Non-zero to enter the message loop.
+  int InitInstance(int& argc, char** argv);
+  int Run();
+
+  CVexaClientDlg* MainWindow() const { return m_pMainWnd; }
+
+ private:
+  std::shared_ptr<SimpleApp> m_app;
+  std::unique_ptr<QApplication> m_qapp;
+  CVexaClientDlg* m_pMainWnd = nullptr;
+};
+
+// Hands a helper-process run to the engine; -1 when this is the browser process.
+int DispatchEngineSubprocess(int argc, char** argv);

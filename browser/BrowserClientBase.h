@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <memory>
+#include <mutex>
+
+#include "engine/BrowserClient.h"
+
+// What the portal's and the game window's clients share: tracking of the
+// first browser, the pop-up rule, menu, keys, downloads, developer tools and
+// the login message. Only the navigation rule differs between them.
+class BrowserClientBase : public BrowserClient,
+                          public std::enable_shared_from_this<BrowserClientBase> {
+ public:
+  BrowserClientBase();
+
+  bool OnBeforePopup(const BrowserPtr& browser, const QString& targetUrl,
+                     WindowDisposition disposition) override;
+  void OnAfterCreated(const BrowserPtr& browser) override;
+  void OnBeforeClose(const BrowserPtr& browser) override;
+
+  void OnBeforeContextMenu(const BrowserPtr& browser, MenuModel& model) override;
+  bool OnContextMenuCommand(const BrowserPtr& browser, int commandId) override;
+  bool OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent& event) override;
+  void OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
+                        const QString& suggestedName, DownloadCallback& callback) override;
+  void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) override;
+
+  bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
+
+  void OpenDevTools(BrowserPtr browser);
+
+  // The tracked browser, read under the lock; use it after the lock is gone.
+  BrowserPtr GetBrowser() const;
+  WindowHandle GetBrowserWindowHandle() const;
+  int GetEdition() const { return m_nEdition; }
+
+ protected:
+  int m_nEdition;
+  BrowserPtr m_browser;
+  WindowHandle m_hBrowserWnd = 0;
+
+ private:
+  mutable std::mutex m_lock;
+  QSet<quint32> m_downloadsWentBack;  // guarded by m_lock
+};

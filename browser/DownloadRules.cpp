@@ -1,0 +1,57 @@
+#include "browser/DownloadRules.h"
+
+#include <QUrl>
+
+namespace {
+constexpr qsizetype kMaxNameBytes = 255;  // a file name on common Linux file systems
+}
+
+QString DownloadFileName(const QString& url) {
+  const QUrl parsed(url);
+  QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
+  // The last raw segment; decoding comes after the split so "%2F" cannot
+  // make a new segment.
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  QString segment = slash >= 0 ? path.mid(slash + 1) : path;
+  segment = QUrl::fromPercentEncoding(segment.toUtf8());
+
+  QString name;
+  for (const QChar c : segment) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\')) continue;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) continue;
+    name += c;
+  }
+  name.remove(QStringLiteral(".."));
+  // A leading dot would hide the file; trailing dots and blanks confuse users.
+  while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  if (name.isEmpty()) return QStringLiteral("download");
+
+  // Keep the name within the file system's limit, and keep a short extension.
+  if (name.toUtf8().size() > kMaxNameBytes) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExt = dot > 0 && name.size() - dot <= 16;
+    const QString ext = hasExt ? name.mid(dot) : QString();
+    QString stem = (hasExt ? name.left(dot) : name).left(kMaxNameBytes);
+    if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    while (!stem.isEmpty() && (stem + ext).toUtf8().size() > kMaxNameBytes) {
+      stem.chop(1);
+      if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
+    name = stem + ext;
+  }
+  return name.isEmpty() ? QStringLiteral("download") : name;
+}
+
+QString ProposedDownloadPath(const QString& url, const QString& folder) {
+  QString base = folder;
+  while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+  if (base.isEmpty()) return DownloadFileName(url);
+  return base + QLatin1Char('/') + DownloadFileName(url);
+}
+
+bool ShouldGoBackForDownload(bool complete, bool wentBackAlready, const QString& browserUrl,
+                             const QString& downloadUrl) {
+  if (complete || wentBackAlready) return false;
+  return !downloadUrl.isEmpty() && browserUrl == downloadUrl;
+}

@@ -1,0 +1,28 @@
+#include "browser/NavigationRules.h"
+
+#include "app/Edition.h"
+
+PortalNavigation DecidePortalNavigation(int nEdition, const QString& url) {
+  const EditionProfile& profile = ProfileFor(nEdition);
+  if (url.contains(profile.PlayMarker, Qt::CaseSensitive)) return PortalNavigation::OpenGameWindow;
+  if (url.contains(kOutsideMarker, Qt::CaseSensitive)) return PortalNavigation::OpenOutside;
+  return PortalNavigation::Load;
+}
+
+GameNavigation DecideGameNavigation(int nEdition, const QString& url) {
+  const QString& webHost = ProfileFor(nEdition).WebHost;
+  // The game-server host belongs to the first publisher in both editions.
+  const QString& gameServerHost = ProfileFor(1).GameServerHost;
+  GameNavigation n;
+  n.hasPlay = url.contains(QLatin1String("play"), Qt::CaseSensitive);
+  const bool onWebHost = url.contains(webHost, Qt::CaseSensitive);
+  const bool onGameServer = url.contains(gameServerHost, Qt::CaseSensitive);
+  n.goOutside = onGameServer || (onWebHost && !n.hasPlay);
+  return n;
+}
+
+bool PopupFoldsIntoBrowser(WindowDisposition disposition) {
+  const int d = static_cast<int>(disposition);
+  return d >= static_cast<int>(WindowDisposition::NewForegroundTab) &&
+         d <= static_cast<int>(WindowDisposition::NewWindow);
+}

@@ -1,0 +1,15 @@
+#include "browser/VexaGameSimleClient.h"
+
+#include "browser/NavigationRules.h"
+#include "platform/Platform.h"
+#include "platform/Trace.h"
+
+bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool, bool, bool) {
+  const GameNavigation n = DecideGameNavigation(m_nEdition, url);
+  Trace(n.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace);
+  if (n.goOutside) {
+    OpenInUserBrowser(url, OpenVerb::Open);
+    return true;
+  }
+  return false;
+}

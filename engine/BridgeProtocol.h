@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "engine/Runtime.h"
+
+// What a page's bridge script sends: {"op":"context"} when a script context
+// is made, {"op":"call","name":N,"args":[{"t":type,"v":value},...]} for a call.
+struct BridgeCall {
+  enum class Op { Invalid, Context, Call };
+  Op op = Op::Invalid;
+  QString name;
+  QList<ScriptValue> args;
+};
+
+inline constexpr qsizetype kMaxBridgePayload = 1 << 20;
+
+BridgeCall ParseBridgeCall(const QString& payload);
+
+// {"handled":true,"value":V} or {"handled":false}.
+QString EncodeBridgeResult(bool handled, const QVariant& value);
+
+// The script run in every frame: installs NativeLogin and then runs the
+// extension source with its native GetId supplied.
+QString BridgeScriptSource(const QString& token, const QString& extensionSource);

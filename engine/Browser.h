@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class BrowserClient;
+class ProcessMessage;
+
+enum class ProcessId { Browser, Renderer };
+
+// Identifies a browser's window for as long as the run lasts; never reused.
+using WindowHandle = quint64;
+
+// One embedded browser. A handle may outlive its browser: calls on a closed
+// browser do nothing and queries answer empty.
+class Browser {
+ public:
+  virtual ~Browser() = default;
+
+  virtual WindowHandle GetWindowHandle() const = 0;
+  virtual bool IsPopup() const = 0;
+  virtual bool HasDocument() const = 0;
+  virtual QString GetMainFrameUrl() const = 0;
+
+  virtual void Reload() = 0;
+  virtual void GoBack() = 0;
+  virtual void LoadUrlInMainFrame(const QString& url) = 0;
+  // The engine offers no frame API: the focused frame is the main frame.
+  virtual void LoadUrlInFocusedFrame(const QString& url) = 0;
+  virtual void ExecuteJavaScriptInMainFrame(const QString& code) = 0;
+  virtual void CloseBrowser() = 0;
+  // Opens the developer tools in a window of their own served by `client`,
+  // or brings them forward when they are open already.
+  virtual void ShowDevTools(const std::shared_ptr<BrowserClient>& client) = 0;
+  // To the other side of this browser (page side or browser side); delivered
+  // later, as a queued call, never inside the sender's call.
+  virtual void SendProcessMessage(ProcessId target, const ProcessMessage& message) = 0;
+};
+
+using BrowserPtr = std::shared_ptr<Browser>;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/Browser.h"
+
+class ProcessMessage;
+
+// How a page asked for a new window.
+enum class WindowDisposition : int {
+  Unknown = 0,
+  CurrentTab = 1,
+  SingletonTab = 2,
+  NewForegroundTab = 3,
+  NewBackgroundTab = 4,
+  NewPopup = 5,
+  NewWindow = 6,
+  SaveToDisk = 7,
+  OffTheRecord = 8,
+  IgnoreAction = 9,
+};
+
+class MenuModel {
+ public:
+  virtual ~MenuModel() = default;
+  virtual int GetCount() const = 0;
+  virtual void AddSeparator() = 0;
+  virtual void AddItem(int commandId, const QString& label) = 0;
+};
+
+enum class KeyEventType { RawKeyDown, KeyDown, KeyUp, Char };
+
+struct KeyEvent {
+  KeyEventType type = KeyEventType::RawKeyDown;
+  int windows_key_code = 0;
+  int modifiers = 0;
+};
+
+class DownloadItem {
+ public:
+  virtual ~DownloadItem() = default;
+  virtual quint32 GetId() const = 0;
+  virtual bool IsComplete() const = 0;
+  virtual bool IsInProgress() const = 0;
+  virtual QString GetURL() const = 0;
+};
+
+class DownloadCallback {
+ public:
+  virtual ~DownloadCallback() = default;
+  // Proposes `path` and, when asked, lets the user choose in a save dialog.
+  virtual void Continue(const QString& path, bool showDialog) = 0;
+};
+
+// The callbacks the engine makes for every browser created with a client.
+class BrowserClient {
+ public:
+  virtual ~BrowserClient() = default;
+
+  // True cancels the navigation.
+  virtual bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame,
+                              bool userGesture, bool isRedirect) = 0;
+  // True suppresses the new window.
+  virtual bool OnBeforePopup(const BrowserPtr& browser, const QString& targetUrl,
+                             WindowDisposition disposition) = 0;
+  virtual void OnAfterCreated(const BrowserPtr& browser) = 0;
+  virtual void OnBeforeClose(const BrowserPtr& browser) = 0;
+
+  virtual void OnBeforeContextMenu(const BrowserPtr& browser, MenuModel& model) = 0;
+  virtual bool OnContextMenuCommand(const BrowserPtr& browser, int commandId) = 0;
+  // True would consume the key; the program never does.
+  virtual bool OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent& event) = 0;
+  virtual void OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
+                                const QString& suggestedName, DownloadCallback& callback) = 0;
+  virtual void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) = 0;
+
+  virtual bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) = 0;
+};

@@ -1,0 +1,75 @@
+#include "engine/CommandLine.h"
+
+namespace {
+QString BareName(const QString& name) {
+  return name.startsWith(QLatin1String("--")) ? name.mid(2) : name;
+}
+}  // namespace
+
+void CommandLine::AppendSwitch(const QString& name) { m_switches.push_back({name, QString(), false}); }
+
+void CommandLine::AppendSwitchWithValue(const QString& name, const QString& value) {
+  m_switches.push_back({name, value, true});
+}
+
+bool CommandLine::HasSwitch(const QString& name) const {
+  for (const Switch& s : m_switches) {
+    if (BareName(s.name) == BareName(name)) return true;
+  }
+  return false;
+}
+
+QString RenderSwitch(const CommandLine::Switch& sw) {
+  QString text = QStringLiteral("--") + BareName(sw.name);
+  if (sw.hasValue) text += QLatin1Char('=') + sw.value;
+  return text;
+}
+
+QStringList SplitEngineFlags(const QString& flags) {
+  QStringList words;
+  QString current;
+  bool inQuotes = false;
+  bool inWord = false;
+  for (const QChar c : flags) {
+    if (c == QLatin1Char('"')) {
+      inQuotes = !inQuotes;
+      inWord = true;
+    } else if (!inQuotes && c.isSpace()) {
+      if (inWord) words << current;
+      current.clear();
+      inWord = false;
+    } else {
+      current += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words << current;
+  return words;
+}
+
+QString JoinEngineFlags(const QStringList& words) {
+  QStringList out;
+  for (const QString& w : words) {
+    if (w.isEmpty() || w.contains(QLatin1Char('"'))) continue;
+    bool blank = false;
+    for (const QChar c : w) blank = blank || c.isSpace();
+    out << (blank ? QLatin1Char('"') + w + QLatin1Char('"') : w);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+QString MergeEngineFlags(const QString& environmentFlags, const QStringList& argumentSwitches,
+                         const CommandLine& programSwitches) {
+  QStringList words = SplitEngineFlags(environmentFlags);
+  words += argumentSwitches;
+  for (const CommandLine::Switch& s : programSwitches.Switches()) words << RenderSwitch(s);
+  return JoinEngineFlags(words);
+}
+
+bool FlagsHaveSwitch(const QString& flags, const QString& name) {
+  const QString bare = QStringLiteral("--") + BareName(name);
+  for (const QString& w : SplitEngineFlags(flags)) {
+    if (w == bare || w.startsWith(bare + QLatin1Char('='))) return true;
+  }
+  return false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "engine/Browser.h"
+
+class BrowserClient;
+class CommandLine;
+class ProcessMessage;
+
+// Start-up settings of the engine.
+struct RuntimeSettings {
+  int multi_threaded_message_loop = 0;
+  int remote_debugging_port = 0;  // 0: no endpoint
+  QString cache_path;             // empty: nothing kept on disk
+};
+
+// A script value as the page side hands it over.
+struct ScriptValue {
+  enum class Type { Undefined, Null, Bool, Int, Double, String, Object };
+  Type type = Type::Undefined;
+  QString string;  // set for String
+  double number = 0;
+  bool boolean = false;
+};
+
+// The page-side callbacks; the engine makes them only in a single-process run.
+class RenderProcessHandler {
+ public:
+  virtual ~RenderProcessHandler() = default;
+  virtual void OnWebKitInitialized() = 0;
+  virtual void OnContextCreated(const BrowserPtr& browser) = 0;
+  virtual bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) = 0;
+  // A call of a native function from a page: true when handled; `retval` is
+  // the answer (an int or a string).
+  virtual bool ExecuteNative(const BrowserPtr& browser, const QString& name,
+                             const QList<ScriptValue>& arguments, QVariant& retval) = 0;
+  // The source of the "app" extension, run in every script context.
+  virtual QString ExtensionSource() const = 0;
+};
+
+class RuntimeApp {
+ public:
+  virtual ~RuntimeApp() = default;
+  virtual void OnBeforeCommandLineProcessing(const QString& processType, CommandLine& commandLine) = 0;
+  virtual std::shared_ptr<RenderProcessHandler> GetRenderProcessHandler() = 0;
+};
+
+// Starts the engine once per process; later calls change nothing. Returns
+// whether this call started it.
+bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<RuntimeApp>& app);
+
+// A browser as a child of `parentWindow` at `rect` on `url`.
+BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
+                              const std::shared_ptr<BrowserClient>& client, const QString& url);
+
+// Deletes every cookie of the one global store; completes in the background.
+void DeleteAllCookies();

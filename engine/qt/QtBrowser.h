@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+
+#include "engine/Browser.h"
+#include "engine/BrowserClient.h"
+
+class BrowserView;
+class QMenu;
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
+
+// The handle the program holds for one view; it outlives the view harmlessly.
+class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser> {
+ public:
+  QtBrowser(BrowserView* view, bool popup);
+
+  WindowHandle GetWindowHandle() const override { return m_handle; }
+  bool IsPopup() const override { return m_popup; }
+  bool HasDocument() const override;
+  QString GetMainFrameUrl() const override;
+
+  void Reload() override;
+  void GoBack() override;
+  void LoadUrlInMainFrame(const QString& url) override;
+  void LoadUrlInFocusedFrame(const QString& url) override;
+  void ExecuteJavaScriptInMainFrame(const QString& code) override;
+  void CloseBrowser() override;
+  void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
+  void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
+
+  BrowserView* View() const { return m_view; }
+
+ private:
+  QPointer<BrowserView> m_view;
+  WindowHandle m_handle;
+  bool m_popup;
+  QPointer<QWidget> m_devTools;
+};
+
+// The page: hands navigation and new-window requests to the client and
+// carries the page-side bridge in a single-process run.
+class BrowserPage : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  BrowserPage(QWebEngineProfile* profile, BrowserView* view);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
+
+ private:
+  void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  BrowserView* m_view;
+};
+
+// One embedded browser: a view with its own page, bound to a client.
+class BrowserView : public QWebEngineView {
+  Q_OBJECT
+ public:
+  BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client, bool popup);
+  ~BrowserView() override;
+
+  const std::shared_ptr<BrowserClient>& Client() const { return m_client; }
+  std::shared_ptr<QtBrowser> Handle() const { return m_handle; }
+  BrowserPage* Page() const { return m_page; }
+
+  // The engine's menu for the last context-menu request plus the client's
+  // items; null when it would be empty.
+  QMenu* BuildContextMenu();
+
+  // Live views, for tests that check nothing is left behind.
+  static int LiveCount();
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  std::shared_ptr<BrowserClient> m_client;
+  std::shared_ptr<QtBrowser> m_handle;
+  BrowserPage* m_page;
+};
+
+// Routes a download of the global profile to the client of its view.
+void HandleDownloadRequest(QWebEngineDownloadRequest* request);

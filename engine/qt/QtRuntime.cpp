@@ -1,0 +1,113 @@
+#include "engine/qt/QtRuntime.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
+
+#include "app/StartupRules.h"
+#include "engine/CommandLine.h"
+#include "engine/qt/QtBridge.h"
+#include "engine/qt/QtBrowser.h"
+
+namespace {
+
+struct RuntimeState {
+  bool initialized = false;
+  QWebEngineProfile* profile = nullptr;
+  std::shared_ptr<RuntimeApp> app;
+  std::shared_ptr<RenderProcessHandler> renderHandler;
+  bool singleProcess = false;
+};
+
+RuntimeState& State() {
+  static RuntimeState state;
+  return state;
+}
+
+constexpr char kFlagsEnv[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr char kDebugEnv[] = "QTWEBENGINE_REMOTE_DEBUGGING";
+
+// The cache folder and the folders above it that we create stay private.
+void MakePrivateFolder(const QString& path) {
+  QDir().mkpath(path);
+  ::chmod(QFile::encodeName(path).constData(), 0700);
+}
+
+}  // namespace
+
+bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<RuntimeApp>& app) {
+  RuntimeState& s = State();
+  if (s.initialized) return false;
+  s.initialized = true;
+  s.app = app;
+
+  CommandLine commandLine;
+  if (app) app->OnBeforeCommandLineProcessing(QString(), commandLine);
+  // The engine reads one flags value; the program's own engine switches
+  // would be ignored once it is set, so they are folded in here.
+  const QString flags = MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
+                                         EngineSwitchesFromArguments(QCoreApplication::arguments()),
+                                         commandLine);
+  qputenv(kFlagsEnv, flags.toLocal8Bit());
+  s.singleProcess = FlagsHaveSwitch(flags, QStringLiteral("single-process"));
+
+  if (settings.remote_debugging_port > 0 && settings.remote_debugging_port <= 65535) {
+    // Loopback only: anyone who reaches the endpoint drives the browser.
+    qputenv(kDebugEnv, QByteArray("127.0.0.1:") + QByteArray::number(settings.remote_debugging_port));
+  } else {
+    qunsetenv(kDebugEnv);
+  }
+
+  if (settings.cache_path.isEmpty()) {
+    s.profile = new QWebEngineProfile();  // off the record: nothing on disk
+  } else {
+    MakePrivateFolder(settings.cache_path);
+    s.profile = new QWebEngineProfile(QStringLiteral("Wrenfold"));
+    s.profile->setPersistentStoragePath(settings.cache_path);
+    s.profile->setCachePath(settings.cache_path);
+    s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  }
+  QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
+
+  if (s.singleProcess && app) {
+    s.renderHandler = app->GetRenderProcessHandler();
+    if (s.renderHandler) {
+      InstallBridge(s.profile, s.renderHandler);
+      s.renderHandler->OnWebKitInitialized();
+    }
+  }
+  return true;
+}
+
+QWebEngineProfile* GlobalProfile() { return State().profile; }
+
+std::shared_ptr<RenderProcessHandler> RenderHandler() { return State().renderHandler; }
+
+bool IsSingleProcessRun() { return State().singleProcess; }
+
+BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
+                              const std::shared_ptr<BrowserClient>& client, const QString& url) {
+  auto* parent = qobject_cast<QWidget*>(parentWindow);
+  if (!parent || !client || !GlobalProfile()) return nullptr;
+  auto* view = new BrowserView(parent, client, false);
+  view->setGeometry(rect);
+  view->show();
+  view->page()->load(QUrl(url));
+  return view->Handle();
+}
+
+void DeleteAllCookies() {
+  if (QWebEngineProfile* profile = GlobalProfile()) profile->cookieStore()->deleteAllCookies();
+}
+
+void ShutdownRuntime() {
+  RuntimeState& s = State();
+  delete s.profile;
+  s.profile = nullptr;
+  s.renderHandler.reset();
+  s.app.reset();
+}

@@ -1,0 +1,158 @@
+#include "game/VexaGameView.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <atomic>
+
+#include "app/Edition.h"
+#include "browser/VexaGameSimleClient.h"
+#include "engine/Runtime.h"
+#include "game/GameCommands.h"
+#include "game/TitleBarLayout.h"
+#include "platform/Platform.h"
+#include "platform/PictureButton.h"
+#include "platform/Trace.h"
+#include "portal/CVexaClientDlg.h"
+#include "portal/RuntimeSettings.h"
+#include "renderer/VexaCefRender.h"
+
+namespace {
+std::atomic<int> g_liveGameViews{0};
+
+QRect WorkArea() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+}
+}  // namespace
+
+bool LoadPngResource(int id, QImage& image) {
+  QImage decoded(QStringLiteral(":/png/%1.png").arg(id));
+  if (decoded.isNull()) return false;
+  image = std::move(decoded);
+  return true;
+}
+
+VexaGameView::VexaGameView(CVexaClientDlg* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  ++g_liveGameViews;
+  setObjectName(QStringLiteral("game"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+VexaGameView::~VexaGameView() { --g_liveGameViews; }
+
+int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
+
+bool VexaGameView::OnInitDialog() {
+  m_nEdition = 1;
+  setWindowTitle(ProfileFor(m_nEdition).WindowText);
+  if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
+  CreateTitleBar();
+  CreateGameBrowser(m_strUrl);
+  return true;
+}
+
+void VexaGameView::CreateTitleBar() {
+  const QRect area = WorkArea();
+  setGeometry(area);
+  const int w = area.width();
+  for (const TitleButtonSpec& b : kTitleButtons) {
+    auto* button = new PictureButton(this, b.id, TitleButtonRect(b, w), b.normalBitmap, b.pressedBitmap);
+    const int id = b.id;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnTitleBarCommand(id); });
+  }
+  auto* label = new QLabel(GameTitleText(m_nEdition, m_strUrl), this);
+  label->setObjectName(QStringLiteral("title"));
+  label->setProperty("controlId", kTitleLabelId);
+  label->setGeometry(kTitleLabelRect);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setAutoFillBackground(false);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(255, 215, 0));
+  label->setPalette(palette);
+  QFont font;
+  // "宋体" where it exists, else an installed Song/Ming face.
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing TW"),
+                    QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK TC")});
+  font.setPixelSize(15);
+  label->setFont(font);
+  LoadPngResource(173, m_pTitleImage);
+  LoadPngResource(174, m_pIconImage);
+}
+
+void VexaGameView::CreateGameBrowser(QString url) {
+  m_client = std::make_shared<VexaGameSimleClient>();
+  // The engine already runs; this start-up changes nothing.
+  InitializeRuntime(GameRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
+  CreateBrowserChild(this, GameBrowserRect(width(), height()), m_client,
+                     GameBrowserAddress(m_nEdition, url));
+}
+
+void VexaGameView::paintEvent(QPaintEvent*) {
+  Trace(kGamePaintTrace);
+  if (isMinimized()) return;
+  const int ww = WorkArea().width();
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  if (!m_pTitleImage.isNull()) p.drawImage(QRect(0, 0, ww + 50, kTitleStripHeight), m_pTitleImage);
+  if (!m_pIconImage.isNull()) p.drawImage(QRect(5, 3, 25, 25), m_pIconImage);
+}
+
+void VexaGameView::closeEvent(QCloseEvent* e) {
+  // A close request from the window system does what the close button does.
+  e->ignore();
+  if (!m_closing) OnTitleBarCommand(20001);
+}
+
+void VexaGameView::OnTitleBarCommand(int id) {
+  const GameCommand c = DecideGameCommand(id, m_nEdition);
+  if (!c.trace.isEmpty()) Trace(c.trace);
+  switch (c.action) {
+    case GameAction::Close: {
+      if (m_closing) return;
+      m_closing = true;
+      CVexaClientDlg* portal = m_pPortal;
+      hide();
+      deleteLater();
+      if (portal) {
+        portal->showNormal();
+        portal->raise();
+        portal->activateWindow();
+      }
+      break;
+    }
+    case GameAction::Restore:
+      showNormal();
+      activateWindow();
+      break;
+    case GameAction::Minimize:
+      showMinimized();
+      break;
+    case GameAction::Reload:
+      if (m_client) {
+        if (BrowserPtr browser = m_client->GetBrowser()) browser->Reload();
+      }
+      break;
+    case GameAction::CleanCookies: {
+      MessageBoxRequest box;
+      box.owner = this;
+      box.text = kCleanQuestion;
+      box.caption = kNoticeCaption;
+      box.buttons = MessageBoxButtons::YesNo;
+      box.icon = MessageBoxIcon::Information;
+      if (ShowMessageBox(box) == MessageBoxAnswer::Yes && Platform().deleteAllCookies)
+        Platform().deleteAllCookies();
+      break;
+    }
+    case GameAction::OpenPage:
+      OpenInUserBrowser(c.address, OpenVerb::Default);
+      break;
+    case GameAction::None:
+      break;
+  }
+}

@@ -1,0 +1,147 @@
+#include "portal/CVexaClientDlg.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+
+#include "app/Edition.h"
+#include "browser/VexaSimleClient.h"
+#include "game/VexaGameView.h"
+#include "platform/Platform.h"
+#include "platform/PictureButton.h"
+#include "platform/Trace.h"
+#include "portal/PortalCommands.h"
+#include "portal/RuntimeSettings.h"
+#include "renderer/VexaCefRender.h"
+
+namespace {
+constexpr int kPortalWidth = 1200;
+constexpr int kPortalHeight = 700;
+}  // namespace
+
+QIcon LoadAppIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/icon/128-%1.png").arg(size));
+  icon.addFile(QStringLiteral(":/icon/128.png"));
+  return icon;
+}
+
+CVexaClientDlg::CVexaClientDlg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_hIcon(LoadAppIcon()) {
+  setObjectName(QStringLiteral("portal"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  move(0, 0);
+}
+
+CVexaClientDlg::~CVexaClientDlg() = default;
+
+bool CVexaClientDlg::OnInitDialog() {
+  m_nEdition = BuildEdition();
+  m_nSkinPending = 1;
+  setWindowIcon(m_hIcon);
+  setFixedSize(kPortalWidth, kPortalHeight);
+  setWindowTitle(ProfileFor(m_nEdition).WindowText);
+  CreateButtons();
+
+  // The engine: the portal's client, then start-up, then the browser child.
+  m_client = std::make_shared<VexaSimleClient>();
+  auto render = std::make_shared<VexaCefRender>();
+  InitializeRuntime(PortalRuntimeSettings(QDir::homePath()), render);
+
+  // Only this window opens game windows; the request is queued here.
+  QPointer<CVexaClientDlg> self(this);
+  Platform().requestOpenGameWindow = [self](const QString& url) {
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self, [self, url] { if (self) self->OpenGameWindow(url); }, Qt::QueuedConnection);
+  };
+  CreateBrowserChild(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
+
+  ApplySkinMask();
+  return true;
+}
+
+void CVexaClientDlg::CreateButtons() {
+  for (const PortalButtonSpec& b : kPortalButtons) {
+    auto* button = new PictureButton(this, b.id, b.rect, b.normalBitmap, b.pressedBitmap);
+    const int id = b.id;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnPortalCommand(id); });
+  }
+}
+
+void CVexaClientDlg::ApplySkinMask() {
+  m_skinImage = QImage(QStringLiteral(":/bitmaps/175.bmp"));
+  if (m_skinImage.isNull()) return;
+  // Pure black is see-through and lets clicks pass; (0,0,1) stays.
+  const QBitmap outside = QBitmap::fromImage(
+      m_skinImage.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
+  setMask(outside);
+}
+
+void CVexaClientDlg::paintEvent(QPaintEvent*) {
+  Trace(kPortalPaintTrace);
+  QPainter p(this);
+  if (isMinimized()) {
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    m_hIcon.paint(&p, (width() - size + 1) / 2, (height() - size + 1) / 2, size, size);
+    return;
+  }
+  if (m_nSkinPending) {
+    if (!m_skinImage.isNull()) m_brushSkin = QPixmap::fromImage(m_skinImage);
+    m_nSkinPending = 0;
+  }
+  if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);
+}
+
+void CVexaClientDlg::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  OnClose();
+}
+
+void CVexaClientDlg::OnClose() {
+  MessageBoxRequest box;
+  box.owner = this;
+  box.text = kCloseQuestion;
+  box.caption = QStringLiteral("溫馨提示");
+  box.buttons = MessageBoxButtons::YesNo;
+  box.icon = MessageBoxIcon::Information;
+  if (ShowMessageBox(box) != MessageBoxAnswer::Yes) return;
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void CVexaClientDlg::OnPortalCommand(int id) {
+  const PortalCommand c = DecidePortalCommand(id, m_nEdition);
+  switch (c.action) {
+    case PortalAction::Close:
+      OnClose();
+      break;
+    case PortalAction::Minimize:
+      showMinimized();
+      break;
+    case PortalAction::OpenPage:
+      OpenInUserBrowser(c.address, OpenVerb::Default);
+      break;
+    case PortalAction::DeleteCookies:
+      if (Platform().deleteAllCookies) Platform().deleteAllCookies();
+      break;
+    case PortalAction::Home:
+      if (m_client) m_client->LoadInFocusedFrame(c.address);
+      break;
+    case PortalAction::None:
+      break;
+  }
+}
+
+void CVexaClientDlg::OpenGameWindow(QString url) {
+  hide();
+  auto* game = new VexaGameView(this);
+  game->m_strUrl = url;
+  game->m_pPortal = this;
+  game->OnInitDialog();
+  game->show();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <memory>
+
+class VexaSimleClient;
+
+inline const QString kPortalPaintTrace =
+    QStringLiteral("CVexaClientDlg---------1------------------OnPaint-\n");
+inline const QString kCloseQuestion = QStringLiteral("此操作將關閉遊戲，是否繼續?");
+
+// The portal: a borderless skinned 1200x700 window with the mini page.
+class CVexaClientDlg : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CVexaClientDlg(QWidget* parent = nullptr);
+  ~CVexaClientDlg() override;
+
+  bool OnInitDialog();
+  void OnPortalCommand(int id);
+  // The close question; Yes ends the run with status 0.
+  void OnClose();
+  void OpenGameWindow(QString url);
+
+  std::shared_ptr<VexaSimleClient> m_client;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void CreateButtons();
+  void ApplySkinMask();
+
+  int m_nEdition = 0;
+  int m_nSkinPending = 0;
+  QImage m_skinImage;  // decoded once
+  QPixmap m_brushSkin;
+  QIcon m_hIcon;
+};

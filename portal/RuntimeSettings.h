@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/Runtime.h"
+
+inline const QString kCacheRelativePath = QStringLiteral("/AppData/Local/Temp/Wrenfold");
+
+// The cache folder under the user's home folder; empty without a home folder.
+// The path is used whole: a cut path would name another folder.
+QString CachePathFor(const QString& homeFolder);
+
+// The portal's start-up settings; the game window's are the same less the
+// debugging port.
+RuntimeSettings PortalRuntimeSettings(const QString& homeFolder);
+RuntimeSettings GameRuntimeSettings(const QString& homeFolder);
+
+// "http://" + MiniPage of the edition.
+QString PortalStartAddress(int nEdition);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Accounts for the login check: one line per account, the percent-encoded
+// user name, a tab and an argon2id hash string. The launcher only reads it.
+namespace CredentialStore {
+
+// $XDG_CONFIG_HOME/VexaClient/accounts, or ~/.config/VexaClient/accounts.
+QString DefaultPath();
+
+// True only for a stored user whose password verifies. No file, no such user
+// or an unreadable file refuses; the time taken does not tell which.
+bool Check(const QString& path, const QString& user, const QString& password);
+
+// Adds or replaces an account; creates the folder (0700) and file (0600).
+bool AddAccount(const QString& path, const QString& user, const QString& password, QString* error);
+bool RemoveAccount(const QString& path, const QString& user, QString* error);
+
+}  // namespace CredentialStore

@@ -1,0 +1,36 @@
+#include "renderer/VexaCefRender.h"
+
+#include "build_config.h"
+#include "engine/CommandLine.h"
+#include "platform/Trace.h"
+#include "renderer/LoginExchange.h"
+#include "renderer/VexaCefV8Handler.h"
+
+void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& commandLine) {
+  commandLine.AppendSwitchWithValue(QStringLiteral("--device-scale-factor"), QStringLiteral("1"));
+  commandLine.AppendSwitch(QStringLiteral("no-proxy-server"));
+  commandLine.AppendSwitch(QStringLiteral("--enable-npapi"));
+  if (VEXA_DISABLE_WEB_SECURITY) commandLine.AppendSwitch(QStringLiteral("--disable-web-security"));
+  commandLine.AppendSwitch(QStringLiteral("allow-outdated-plugins"));
+  commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-version"), QStringLiteral("32.0.0.453"));
+  commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-path"),
+                                    QStringLiteral("pepflashplayer64_32_0_0_453.dll"));
+}
+
+std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() {
+  return shared_from_this();
+}
+
+void VexaCefRender::OnWebKitInitialized() { Trace(kWebKitInitializedTrace); }
+
+void VexaCefRender::OnContextCreated(const BrowserPtr&) { Trace(kContextCreatedTrace); }
+
+bool VexaCefRender::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {
+  return HandleLoginReply(browser, message);
+}
+
+bool VexaCefRender::ExecuteNative(const BrowserPtr& browser, const QString& name,
+                                  const QList<ScriptValue>& arguments, QVariant& retval) {
+  VexaCefV8Handler handler(shared_from_this());
+  return handler.Execute(browser, name, arguments, retval);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/Runtime.h"
+
+inline const QString kWebKitInitializedTrace =
+    QStringLiteral("ClientAppRenderer::OnWebKitInitialized, create js extensions\r\n");
+inline const QString kContextCreatedTrace =
+    QStringLiteral("ClientAppRenderer::OnContextCreated, create window binding\r\n");
+
+// The extension "v8/app": app.GetId() over the native GetId.
+inline const QString kAppExtensionName = QStringLiteral("v8/app");
+inline const QString kAppExtensionSource = QStringLiteral(
+    "var app;if (!app)    app = {};(function() {    app.GetId = function() {        native "
+    "function GetId();        return GetId();    };})();");
+
+// The engine's application object: the program's engine switches and the
+// page-side half of the login feature.
+class VexaCefRender : public RuntimeApp,
+                      public RenderProcessHandler,
+                      public std::enable_shared_from_this<VexaCefRender> {
+ public:
+  void OnBeforeCommandLineProcessing(const QString& processType, CommandLine& commandLine) override;
+  std::shared_ptr<RenderProcessHandler> GetRenderProcessHandler() override;
+
+  void OnWebKitInitialized() override;
+  void OnContextCreated(const BrowserPtr& browser) override;
+  bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
+  bool ExecuteNative(const BrowserPtr& browser, const QString& name, const QList<ScriptValue>& arguments,
+                     QVariant& retval) override;
+  QString ExtensionSource() const override { return kAppExtensionSource; }
+};

@@ -1,0 +1,40 @@
+#include "renderer/VexaCefV8Handler.h"
+
+#include "platform/Platform.h"
+#include "platform/Trace.h"
+#include "renderer/LoginExchange.h"
+#include "renderer/TraceText.h"
+
+QString StringValueOf(const ScriptValue& value) {
+  return value.type == ScriptValue::Type::String ? value.string : QString();
+}
+
+bool VexaCefV8Handler::Execute(const BrowserPtr& browser, const QString& name,
+                               const QList<ScriptValue>& arguments, QVariant& retval) {
+  Trace(kV8EntryTrace);
+  if (name == QLatin1String("NativeLogin")) {
+    if (arguments.size() != 2) {
+      retval = QVariant(1);
+      return true;
+    }
+    const QString user = StringValueOf(arguments.at(0));
+    const QString password = StringValueOf(arguments.at(1));
+    const QString text = BoundedTraceText(QStringLiteral("user - "), user, QStringLiteral("\r\n"));
+    Trace(text);
+    retval = QVariant(0);
+    MessageBoxRequest box;
+    box.text = text;
+    box.caption = QStringLiteral("ssss");
+    box.buttons = MessageBoxButtons::Ok;
+    ShowMessageBox(box);
+    SendLoginMessage(browser, user, password);
+    return true;
+  }
+  if (name == QLatin1String("GetId") && arguments.isEmpty()) {
+    Trace(kGetIdTrace);
+    if (browser) browser->ExecuteJavaScriptInMainFrame(kGetIdAlert);
+    retval = QVariant(QStringLiteral("asdasd"));
+    return true;
+  }
+  return false;
+}
