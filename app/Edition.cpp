@@ -32,10 +32,8 @@ EditionProfile MakeEditionProfile(Edition edition, const HostSettings& hosts) {
     p.GameQuerySuffix = QStringLiteral("?v=2");
     p.PortalServicePage = ComposeAddress(http, host, QStringLiteral("/service/online"));
     p.GameServicePage = ComposeAddress(https, host, QStringLiteral("/service/online"));
-    p.PortalPaymentPage =
-        ComposeAddress(https, host, QStringLiteral("/payment/esafe_webatm?game_id=79"));
-    p.GamePaymentPage =
-        ComposeAddress(http, host, QStringLiteral("/payment/esafe_webatm?game_id=91"));
+    p.PortalPaymentPage = ComposeAddress(https, host, QStringLiteral("/payment/esafe_webatm?game_id=79"));
+    p.GamePaymentPage = ComposeAddress(http, host, QStringLiteral("/payment/esafe_webatm?game_id=91"));
     p.FanPage = hosts.orvlFanPage;
     p.OfficialPage = ComposeAddress(http, host, QStringLiteral("/"));
   } else {

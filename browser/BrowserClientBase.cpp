@@ -111,7 +111,6 @@ void BrowserClientBase::OpenDevTools(BrowserPtr browser) {
   browser->ShowDevTools(shared_from_this());
 }
 
-bool BrowserClientBase::OnProcessMessageReceived(const BrowserPtr& browser,
-                                                 const ProcessMessage& message) {
+bool BrowserClientBase::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {
   return HandleLoginMessage(browser, message);
 }

@@ -9,8 +9,7 @@
 // What the portal's and the game window's clients share: tracking of the
 // first browser, the pop-up rule, menu, keys, downloads, developer tools and
 // the login message. Only the navigation rule differs between them.
-class BrowserClientBase : public BrowserClient,
-                          public std::enable_shared_from_this<BrowserClientBase> {
+class BrowserClientBase : public BrowserClient, public std::enable_shared_from_this<BrowserClientBase> {
  public:
   BrowserClientBase();
 
@@ -22,8 +21,8 @@ class BrowserClientBase : public BrowserClient,
   void OnBeforeContextMenu(const BrowserPtr& browser, MenuModel& model) override;
   bool OnContextMenuCommand(const BrowserPtr& browser, int commandId) override;
   bool OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent& event) override;
-  void OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
-                        const QString& suggestedName, DownloadCallback& callback) override;
+  void OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item, const QString& suggestedName,
+                        DownloadCallback& callback) override;
   void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) override;
 
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;

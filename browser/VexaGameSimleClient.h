@@ -8,6 +8,6 @@ class VexaGameSimleClient : public BrowserClientBase {
  public:
   VexaGameSimleClient() = default;
 
-  bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame,
-                      bool userGesture, bool isRedirect) override;
+  bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
+                      bool isRedirect) override;
 };

@@ -68,14 +68,15 @@ QString EncodeBridgeResult(bool handled, const QVariant& value) {
 QString BridgeScriptSource(const QString& token, const QString& extensionSource) {
   const QString t = JsString(token);
   const QString ask = QStringLiteral(
-      "function (name, args) {"
-      " var r = prompt(%1, JSON.stringify({op: \"call\", name: name,"
-      " args: Array.prototype.map.call(args, function (v) {"
-      " var k = v === null ? \"null\" : typeof v;"
-      " return (k === \"string\" || k === \"number\" || k === \"boolean\") ? {t: k, v: v} : {t: k}; })}));"
-      " if (r === null) return undefined;"
-      " try { r = JSON.parse(r); } catch (e) { return undefined; }"
-      " return r.handled ? r.value : undefined; }")
+                          "function (name, args) {"
+                          " var r = prompt(%1, JSON.stringify({op: \"call\", name: name,"
+                          " args: Array.prototype.map.call(args, function (v) {"
+                          " var k = v === null ? \"null\" : typeof v;"
+                          " return (k === \"string\" || k === \"number\" || k === \"boolean\") ? {t: k, v: "
+                          "v} : {t: k}; })}));"
+                          " if (r === null) return undefined;"
+                          " try { r = JSON.parse(r); } catch (e) { return undefined; }"
+                          " return r.handled ? r.value : undefined; }")
                           .arg(t);
   // The extension's native declaration becomes a function over the bridge.
   QString extension = extensionSource;

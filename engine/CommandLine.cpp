@@ -1,9 +1,7 @@
 #include "engine/CommandLine.h"
 
 namespace {
-QString BareName(const QString& name) {
-  return name.startsWith(QLatin1String("--")) ? name.mid(2) : name;
-}
+QString BareName(const QString& name) { return name.startsWith(QLatin1String("--")) ? name.mid(2) : name; }
 }  // namespace
 
 void CommandLine::AppendSwitch(const QString& name) { m_switches.push_back({name, QString(), false}); }

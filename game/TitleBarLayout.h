@@ -8,7 +8,7 @@
 // the client width W.
 struct TitleButtonSpec {
   int id;
-  int leftFromRight;   // left = W - leftFromRight
+  int leftFromRight;  // left = W - leftFromRight
   int top;
   int rightFromRight;  // right (exclusive) = W - rightFromRight
   int bottom;          // exclusive

@@ -13,8 +13,8 @@
 #include "engine/Runtime.h"
 #include "game/GameCommands.h"
 #include "game/TitleBarLayout.h"
-#include "platform/Platform.h"
 #include "platform/PictureButton.h"
+#include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/RuntimeSettings.h"
@@ -36,8 +36,7 @@ bool LoadPngResource(int id, QImage& image) {
   return true;
 }
 
-VexaGameView::VexaGameView(CVexaClientDlg* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+VexaGameView::VexaGameView(CVexaClientDlg* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   ++g_liveGameViews;
   setObjectName(QStringLiteral("game"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -89,8 +88,7 @@ void VexaGameView::CreateGameBrowser(QString url) {
   m_client = std::make_shared<VexaGameSimleClient>();
   // The engine already runs; this start-up changes nothing.
   InitializeRuntime(GameRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
-  CreateBrowserChild(this, GameBrowserRect(width(), height()), m_client,
-                     GameBrowserAddress(m_nEdition, url));
+  CreateBrowserChild(this, GameBrowserRect(width(), height()), m_client, GameBrowserAddress(m_nEdition, url));
 }
 
 void VexaGameView::paintEvent(QPaintEvent*) {

@@ -8,8 +8,7 @@ class CVexaClientDlg;
 class QLabel;
 class VexaGameSimleClient;
 
-inline const QString kGamePaintTrace =
-    QStringLiteral("VexaGameView----------1------------------OnPaint-\n");
+inline const QString kGamePaintTrace = QStringLiteral("VexaGameView----------1------------------OnPaint-\n");
 
 // The game window: over the work area, a painted 30-pixel title strip and
 // the game browser below it.

@@ -2,12 +2,9 @@
 
 #include <QPainter>
 
-QPixmap LoadBitmapResource(int id) {
-  return QPixmap(QStringLiteral(":/bitmaps/%1.bmp").arg(id));
-}
+QPixmap LoadBitmapResource(int id) { return QPixmap(QStringLiteral(":/bitmaps/%1.bmp").arg(id)); }
 
-PictureButton::PictureButton(QWidget* parent, int id, const QRect& rect, int normalBitmap,
-                             int pressedBitmap)
+PictureButton::PictureButton(QWidget* parent, int id, const QRect& rect, int normalBitmap, int pressedBitmap)
     : QAbstractButton(parent), m_id(id) {
   setObjectName(QStringLiteral("button%1").arg(id));
   setProperty("controlId", id);
@@ -25,7 +22,10 @@ void PictureButton::LoadBitmaps(int normal, int selected, int focused, int disab
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
-  const QPixmap& image = !isEnabled() ? m_disabled : isDown() ? m_selected : hasFocus() ? m_focused : m_normal;
+  const QPixmap& image = !isEnabled() ? m_disabled
+                         : isDown()   ? m_selected
+                         : hasFocus() ? m_focused
+                                      : m_normal;
   if (image.isNull()) return;
   QPainter p(this);
   p.drawPixmap(0, 0, image);

@@ -18,6 +18,5 @@ void OpenInUserBrowser(const QString& url, OpenVerb verb) {
 
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
   if (Platform().messageBox) return Platform().messageBox(request);
-  return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No
-                                                     : MessageBoxAnswer::Ok;
+  return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
 }

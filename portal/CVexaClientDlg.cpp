@@ -11,8 +11,8 @@
 #include "app/Edition.h"
 #include "browser/VexaSimleClient.h"
 #include "game/VexaGameView.h"
-#include "platform/Platform.h"
 #include "platform/PictureButton.h"
+#include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "portal/PortalCommands.h"
 #include "portal/RuntimeSettings.h"
@@ -57,7 +57,11 @@ bool CVexaClientDlg::OnInitDialog() {
   Platform().requestOpenGameWindow = [self](const QString& url) {
     if (!self) return;
     QMetaObject::invokeMethod(
-        self, [self, url] { if (self) self->OpenGameWindow(url); }, Qt::QueuedConnection);
+        self,
+        [self, url] {
+          if (self) self->OpenGameWindow(url);
+        },
+        Qt::QueuedConnection);
   };
   CreateBrowserChild(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
 
@@ -77,8 +81,8 @@ void CVexaClientDlg::ApplySkinMask() {
   m_skinImage = QImage(QStringLiteral(":/bitmaps/175.bmp"));
   if (m_skinImage.isNull()) return;
   // Pure black is see-through and lets clicks pass; (0,0,1) stays.
-  const QBitmap outside = QBitmap::fromImage(
-      m_skinImage.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
+  const QBitmap outside =
+      QBitmap::fromImage(m_skinImage.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
   setMask(outside);
 }
 

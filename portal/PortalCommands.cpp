@@ -7,14 +7,14 @@ QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1
 }  // namespace
 
 const std::array<PortalButtonSpec, 8> kPortalButtons{{
-    {10005, Ltrb(1058, 71, 1102, 100), 129, 130},  // close
-    {10006, Ltrb(1000, 71, 1044, 100), 133, 134},  // minimise
-    {10007, Ltrb(981, 115, 1110, 156), 139, 140},  // customer service
-    {10009, Ltrb(851, 115, 979, 156), 131, 132},   // fan page
-    {10011, Ltrb(175, 115, 306, 156), 135, 136},   // official site
-    {10008, Ltrb(307, 115, 437, 156), 137, 138},   // top-up
-    {10012, Ltrb(925, 602, 1001, 623), 169, 170},  // clear cookies
-    {10013, Ltrb(1006, 602, 1082, 623), 167, 168}, // home
+    {10005, Ltrb(1058, 71, 1102, 100), 129, 130},   // close
+    {10006, Ltrb(1000, 71, 1044, 100), 133, 134},   // minimise
+    {10007, Ltrb(981, 115, 1110, 156), 139, 140},   // customer service
+    {10009, Ltrb(851, 115, 979, 156), 131, 132},    // fan page
+    {10011, Ltrb(175, 115, 306, 156), 135, 136},    // official site
+    {10008, Ltrb(307, 115, 437, 156), 137, 138},    // top-up
+    {10012, Ltrb(925, 602, 1001, 623), 169, 170},   // clear cookies
+    {10013, Ltrb(1006, 602, 1082, 623), 167, 168},  // home
 }};
 
 PortalCommand DecidePortalCommand(int id, int nEdition) {

@@ -24,6 +24,4 @@ RuntimeSettings PortalRuntimeSettings(const QString& homeFolder) {
   return s;
 }
 
-QString PortalStartAddress(int nEdition) {
-  return QStringLiteral("http://") + ProfileFor(nEdition).MiniPage;
-}
+QString PortalStartAddress(int nEdition) { return QStringLiteral("http://") + ProfileFor(nEdition).MiniPage; }

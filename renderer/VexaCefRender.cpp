@@ -17,9 +17,7 @@ void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& c
                                     QStringLiteral("pepflashplayer64_32_0_0_453.dll"));
 }
 
-std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() {
-  return shared_from_this();
-}
+std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() { return shared_from_this(); }
 
 void VexaCefRender::OnWebKitInitialized() { Trace(kWebKitInitializedTrace); }
 

@@ -27,9 +27,7 @@ void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProce
   profile->scripts()->insert(script);
 }
 
-bool IsBridgeCall(const QString& promptMessage) {
-  return !Token().isEmpty() && promptMessage == Token();
-}
+bool IsBridgeCall(const QString& promptMessage) { return !Token().isEmpty() && promptMessage == Token(); }
 
 bool HandleBridgeCall(const BrowserPtr& browser, const QString& payload, QString* result) {
   std::shared_ptr<RenderProcessHandler> handler = RenderHandler();

@@ -40,8 +40,7 @@ WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type
 
 int WindowsKeyCode(int qtKey) {
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
-  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-    return qtKey;
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) return qtKey;
   return 0;
 }
 
@@ -204,8 +203,7 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg
   MessageBoxRequest box;
   box.owner = m_view->window();
   box.text = msg;
-  box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript")
-                                                : securityOrigin.host();
+  box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
   box.buttons = MessageBoxButtons::Ok;
   ShowMessageBox(box);
 }

@@ -49,9 +49,9 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
   if (app) app->OnBeforeCommandLineProcessing(QString(), commandLine);
   // The engine reads one flags value; the program's own engine switches
   // would be ignored once it is set, so they are folded in here.
-  const QString flags = MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
-                                         EngineSwitchesFromArguments(QCoreApplication::arguments()),
-                                         commandLine);
+  const QString flags =
+      MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
+                       EngineSwitchesFromArguments(QCoreApplication::arguments()), commandLine);
   qputenv(kFlagsEnv, flags.toLocal8Bit());
   s.singleProcess = FlagsHaveSwitch(flags, QStringLiteral("single-process"));
 

@@ -1,0 +1,244 @@
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <mutex>
+
+#include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtRuntime.h"
+#include "game/VexaGameView.h"
+#include "platform/QtPlatform.h"
+#include "platform/Trace.h"
+#include "portal/CVexaClientDlg.h"
+
+namespace harness {
+namespace {
+
+struct State {
+  QProcess* site = nullptr;
+  int port = 0;
+  CVexaClientDlg* portal = nullptr;
+  std::mutex traceLock;
+  QStringList traces;
+  QList<OutsideOpen> outside;
+  QList<MessageBoxAnswer> answers;
+  QList<MessageBoxRequest> boxes;
+  QString savePath;
+  QList<SaveDialogRequest> saveDialogs;
+  QNetworkAccessManager* net = nullptr;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+const QStringList kHosts = {QStringLiteral("www.orvlgame.test"), QStringLiteral("www.moltgame.test"),
+                            QStringLiteral("gs.orvlgame.test"), QStringLiteral("other.test")};
+
+bool StartSite() {
+  auto* site = new QProcess();
+  site->setProgram(QStringLiteral("python3"));
+  site->setArguments({QStringLiteral(VEXA_SOURCE_DIR "/tests/site/server.py"), QStringLiteral("--port"),
+                      QStringLiteral("0")});
+  site->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  site->start();
+  if (!site->waitForStarted(10000)) return false;
+  QByteArray line;
+  QElapsedTimer t;
+  t.start();
+  while (!line.contains('\n') && t.elapsed() < 10000) {
+    site->waitForReadyRead(200);
+    line += site->readAll();
+  }
+  if (!line.startsWith("READY ")) return false;
+  S().site = site;
+  S().port = line.mid(6).trimmed().toInt();
+  return S().port > 0;
+}
+
+QByteArray HttpGet(const QString& url) {
+  if (!S().net) S().net = new QNetworkAccessManager();
+  QNetworkRequest request{QUrl(url)};
+  QNetworkReply* reply = S().net->get(request);
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  loop.exec();
+  const QByteArray body = reply->readAll();
+  reply->deleteLater();
+  return body;
+}
+
+void InstallRecordingHooks() {
+  SetTraceSink([](const QString& text) {
+    std::lock_guard<std::mutex> lock(S().traceLock);
+    S().traces << text;
+  });
+  PlatformHooks& hooks = Platform();
+  hooks.openExternal = [](const QString& url, OpenVerb verb) { S().outside.push_back({url, verb}); };
+  hooks.messageBox = [](const MessageBoxRequest& r) {
+    S().boxes.push_back(r);
+    if (!S().answers.isEmpty()) return S().answers.takeFirst();
+    return r.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+  };
+  hooks.saveFileDialog = [](const SaveDialogRequest& r) {
+    S().saveDialogs.push_back(r);
+    return S().savePath;
+  };
+}
+
+}  // namespace
+
+int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // A private home: its own cache folder, cookies and accounts.
+  QTemporaryDir home;
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+  std::vector<QByteArray> args{QByteArray(argv[0])};
+  for (const QString& a : extraEngineArgs) args.push_back(a.toLocal8Bit());
+  std::vector<char*> qargv;
+  for (QByteArray& a : args) qargv.push_back(a.data());
+  qargv.push_back(nullptr);
+  int qargc = static_cast<int>(args.size());
+
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(qargc, qargv.data());
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (!StartSite()) {
+    std::fprintf(stderr, "the demo site did not start\n");
+    return 1;
+  }
+  QStringList rules;
+  for (const QString& h : kHosts) rules << QStringLiteral("MAP %1 127.0.0.1:%2").arg(h).arg(S().port);
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QStringLiteral("--disable-gpu \"--host-resolver-rules=%1\"")
+                                            .arg(rules.join(QStringLiteral(", ")))
+                                            .toLocal8Bit());
+
+  InstallQtPlatform();
+  InstallRecordingHooks();
+  S().portal = new CVexaClientDlg();
+  S().portal->OnInitDialog();
+  S().portal->show();
+
+  const int result = RUN_ALL_TESTS();
+
+  delete S().portal;
+  ShutdownRuntime();
+  S().site->kill();
+  S().site->waitForFinished(5000);
+  delete S().site;
+  delete S().net;
+  return result;
+}
+
+CVexaClientDlg* Portal() { return S().portal; }
+
+BrowserView* ViewOf(QWidget* window) {
+  if (!window) return nullptr;
+  for (BrowserView* v : window->findChildren<BrowserView*>()) {
+    if (!v->isWindow()) return v;
+  }
+  return nullptr;
+}
+
+BrowserView* PortalView() { return ViewOf(S().portal); }
+
+VexaGameView* LatestGameWindow() {
+  const QList<VexaGameView*> games = S().portal->findChildren<VexaGameView*>(Qt::FindDirectChildrenOnly);
+  for (auto it = games.rbegin(); it != games.rend(); ++it) {
+    if ((*it)->isVisible()) return *it;
+  }
+  return nullptr;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Windows closed with deleteLater go as they would in the main loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+QVariant RunJs(BrowserView* view, const QString& code, int ms) {
+  bool done = false;
+  QVariant result;
+  view->page()->runJavaScript(code, [&](const QVariant& v) {
+    result = v;
+    done = true;
+  });
+  WaitFor([&] { return done; }, ms);
+  return result;
+}
+
+QString UrlOf(BrowserView* view) {
+  return view ? view->page()->url().toString(QUrl::FullyEncoded) : QString();
+}
+
+bool WaitForUrl(BrowserView* view, const QString& url, int ms) {
+  return WaitFor([&] { return UrlOf(view) == url; }, ms);
+}
+
+bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
+  bool finished = false;
+  auto c = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+  view->page()->load(QUrl(url));
+  const bool ok = WaitFor([&] { return finished && UrlOf(view) == url; }, ms);
+  QObject::disconnect(c);
+  return ok;
+}
+
+QString SiteUrl(const QString& host, const QString& path) { return QStringLiteral("http://") + host + path; }
+
+int Beacons(const QString& pageId) {
+  const QJsonObject stats =
+      QJsonDocument::fromJson(HttpGet(QStringLiteral("http://127.0.0.1:%1/stats").arg(S().port))).object();
+  return stats.value(QStringLiteral("beacons")).toObject().value(pageId).toInt();
+}
+
+void ResetStats() { HttpGet(QStringLiteral("http://127.0.0.1:%1/stats/reset").arg(S().port)); }
+
+QStringList Traces() {
+  std::lock_guard<std::mutex> lock(S().traceLock);
+  return S().traces;
+}
+
+void ClearTraces() {
+  std::lock_guard<std::mutex> lock(S().traceLock);
+  S().traces.clear();
+}
+
+bool TraceSeen(const QString& text) { return TraceCount(text) > 0; }
+
+int TraceCount(const QString& text) {
+  std::lock_guard<std::mutex> lock(S().traceLock);
+  return static_cast<int>(S().traces.count(text));
+}
+
+QList<OutsideOpen> OutsideOpens() { return S().outside; }
+void ClearOutsideOpens() { S().outside.clear(); }
+
+void AnswerNextBoxes(const QList<MessageBoxAnswer>& answers) { S().answers = answers; }
+QList<MessageBoxRequest> BoxesShown() { return S().boxes; }
+void ClearBoxes() { S().boxes.clear(); }
+
+void AnswerSaveDialog(const QString& path) { S().savePath = path; }
+QList<SaveDialogRequest> SaveDialogsShown() { return S().saveDialogs; }
+
+}  // namespace harness

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+#include "platform/Platform.h"
+
+class BrowserView;
+class CVexaClientDlg;
+class VexaGameView;
+class QWidget;
+
+// One engine per test process: the harness starts the demo site, the
+// toolkit, the platform with recording hooks, and the portal.
+namespace harness {
+
+// Runs the tests; `extraEngineArgs` go on the program's own command line.
+int Main(int argc, char** argv, const QStringList& extraEngineArgs = {});
+
+CVexaClientDlg* Portal();
+BrowserView* PortalView();
+VexaGameView* LatestGameWindow();
+BrowserView* ViewOf(QWidget* window);
+
+// Processes events until `done` holds or `ms` pass.
+bool WaitFor(const std::function<bool()>& done, int ms = 15000);
+
+// Runs a script in the main frame and waits for its value.
+QVariant RunJs(BrowserView* view, const QString& code, int ms = 15000);
+// Loads `url` and waits until the page has finished loading.
+bool LoadAndWait(BrowserView* view, const QString& url, int ms = 15000);
+bool WaitForUrl(BrowserView* view, const QString& url, int ms = 15000);
+QString UrlOf(BrowserView* view);
+
+// The demo site.
+QString SiteUrl(const QString& host, const QString& path);  // http://host/path (mapped)
+int Beacons(const QString& pageId);
+void ResetStats();
+
+// Recorded facilities.
+QStringList Traces();
+void ClearTraces();
+bool TraceSeen(const QString& text);
+int TraceCount(const QString& text);
+
+struct OutsideOpen {
+  QString url;
+  OpenVerb verb;
+};
+QList<OutsideOpen> OutsideOpens();
+void ClearOutsideOpens();
+
+// Answers the next boxes in order; a box without an answer gets No/Ok.
+void AnswerNextBoxes(const QList<MessageBoxAnswer>& answers);
+QList<MessageBoxRequest> BoxesShown();
+void ClearBoxes();
+
+// The save dialog answers with this path ("" cancels); the requests are kept.
+void AnswerSaveDialog(const QString& path);
+QList<SaveDialogRequest> SaveDialogsShown();
+
+}  // namespace harness

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebEngineProfile>
+
+#include "Harness.h"
+#include "browser/NavigationRules.h"
+#include "browser/VexaSimleClient.h"
+#include "engine/Runtime.h"
+#include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtRuntime.h"
+#include "game/VexaGameView.h"
+#include "portal/CVexaClientDlg.h"
+#include "portal/RuntimeSettings.h"
+#include "renderer/VexaCefRender.h"
+
+using namespace harness;
+
+namespace {
+
+const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
+
+class PortalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every case starts on the mini page with the portal showing.
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
+    WaitFor([] { return VexaGameView::LiveCount() == 0; });
+    Portal()->show();
+    if (UrlOf(PortalView()) != kMini) {
+      ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
+    }
+    ASSERT_TRUE(WaitFor([] {
+      return RunJs(PortalView(), QStringLiteral("document.readyState")).toString() ==
+             QStringLiteral("complete");
+    }));
+    ClearTraces();
+    ClearOutsideOpens();
+  }
+
+  void Click(const QString& id) {
+    RunJs(PortalView(), QStringLiteral("document.getElementById('%1').click(); true").arg(id));
+  }
+};
+
+TEST_F(PortalTest, MiniPageFillsTheBrowserArea) {
+  BrowserView* view = PortalView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->geometry(), QRect(460, 174, 636, 418));
+  EXPECT_EQ(UrlOf(view), kMini);
+  EXPECT_GE(Beacons(QStringLiteral("mini-orvl")), 1);
+  EXPECT_EQ(Portal()->geometry(), QRect(0, 0, 1200, 700));
+  EXPECT_EQ(Portal()->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
+}
+
+TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
+  Click(QStringLiteral("game12"));
+  ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; }));
+  EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
+  EXPECT_EQ(LatestGameWindow()->m_strUrl, QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  EXPECT_FALSE(Portal()->isVisible());
+  EXPECT_EQ(UrlOf(PortalView()), kMini);
+}
+
+TEST_F(PortalTest, OutsideMarkerGoesWholeToTheUserBrowser) {
+  Click(QStringLiteral("outside"));
+  ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
+  EXPECT_EQ(OutsideOpens().first().url, QStringLiteral("http://www.orvlgame.test/news/1?orvltarget=_blank"));
+  EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Default);
+  EXPECT_EQ(UrlOf(PortalView()), kMini);
+  EXPECT_EQ(LatestGameWindow(), nullptr);
+}
+
+TEST_F(PortalTest, NewTabAndWindowOpenFoldIntoTheSameBrowser) {
+  struct Case {
+    const char* id;
+    QString gameUrl;
+  };
+  const Case cases[] = {
+      {"newtab-game", QStringLiteral("http://www.orvlgame.test/mini/play/9127")},
+      {"popup-game", QStringLiteral("http://www.orvlgame.test/mini/play/9113")},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Click(QString::fromLatin1(c.id));
+    ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; })) << c.id;
+    EXPECT_TRUE(TraceSeen(kPopupFoldedTrace)) << c.id;
+    EXPECT_TRUE(TraceSeen(kPlayFoundTrace)) << c.id;
+    EXPECT_EQ(LatestGameWindow()->m_strUrl, c.gameUrl) << c.id;
+    // No pop-up window of its own.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && qobject_cast<BrowserView*>(w));
+  }
+}
+
+TEST_F(PortalTest, PopupToAnOrdinaryPageLoadsInThePortal) {
+  Click(QStringLiteral("popup-page"));
+  EXPECT_TRUE(WaitForUrl(PortalView(), QStringLiteral("http://www.orvlgame.test/service/online")));
+  EXPECT_TRUE(TraceSeen(kPopupFoldedTrace));
+}
+
+TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"),
+                                                QStringLiteral("/cookie/set?name=flavour&value=plum"))));
+  const QString show = SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/cookie/show"));
+  ASSERT_TRUE(LoadAndWait(PortalView(), show));
+  EXPECT_TRUE(RunJs(PortalView(), QStringLiteral("document.getElementById('cookies').textContent"))
+                  .toString()
+                  .contains(QStringLiteral("flavour=plum")));
+  Portal()->OnPortalCommand(10012);
+  EXPECT_TRUE(WaitFor([&] {
+    LoadAndWait(PortalView(), show);
+    return !RunJs(PortalView(), QStringLiteral("document.getElementById('cookies').textContent"))
+                .toString()
+                .contains(QStringLiteral("flavour"));
+  }));
+  EXPECT_TRUE(BoxesShown().isEmpty() ||
+              BoxesShown().last().text != QStringLiteral("即將清理緩存，是否繼續?"));
+}
+
+TEST_F(PortalTest, HomeCommandReturnsToTheMiniPage) {
+  ASSERT_TRUE(LoadAndWait(PortalView(),
+                          SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/service/online"))));
+  Portal()->OnPortalCommand(10013);
+  EXPECT_TRUE(WaitForUrl(PortalView(), kMini));
+}
+
+TEST_F(PortalTest, PageCommandsOpenTheEditionPagesOutside) {
+  struct Case {
+    int id;
+    QString url;
+  };
+  const Case cases[] = {
+      {10007, QStringLiteral("http://www.orvlgame.test/service/online")},
+      {10008, QStringLiteral("https://www.orvlgame.test/payment/esafe_webatm?game_id=79")},
+      {10009, QStringLiteral("https://fans.orvlgame.test/zhalvar")},
+      {10011, QStringLiteral("http://www.orvlgame.test/")},
+  };
+  for (const Case& c : cases) {
+    ClearOutsideOpens();
+    Portal()->OnPortalCommand(c.id);
+    ASSERT_EQ(OutsideOpens().size(), 1) << c.id;
+    EXPECT_EQ(OutsideOpens().first().url, c.url) << c.id;
+  }
+  ClearOutsideOpens();
+  Portal()->OnPortalCommand(10010);
+  EXPECT_TRUE(OutsideOpens().isEmpty());
+  EXPECT_TRUE(Portal()->isVisible());
+}
+
+TEST_F(PortalTest, CloseQuestionAnsweredNoChangesNothing) {
+  ClearBoxes();
+  AnswerNextBoxes({MessageBoxAnswer::No});
+  Portal()->OnPortalCommand(10005);
+  ASSERT_EQ(BoxesShown().size(), 1);
+  const MessageBoxRequest box = BoxesShown().first();
+  EXPECT_EQ(box.text, QStringLiteral("此操作將關閉遊戲，是否繼續?"));
+  EXPECT_EQ(box.caption, QStringLiteral("溫馨提示"));
+  EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
+  EXPECT_EQ(box.icon, MessageBoxIcon::Information);
+  EXPECT_EQ(box.owner, Portal());
+  EXPECT_TRUE(Portal()->isVisible());
+  EXPECT_EQ(UrlOf(PortalView()), kMini);
+}
+
+TEST_F(PortalTest, DebuggingEndpointListsThePortalPage) {
+  QNetworkAccessManager net;
+  QByteArray body;
+  ASSERT_TRUE(WaitFor([&] {
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:8088/json"))));
+    WaitFor([&] { return reply->isFinished(); }, 5000);
+    body = reply->readAll();
+    reply->deleteLater();
+    return body.contains(kMini.toUtf8());
+  }));
+}
+
+TEST_F(PortalTest, SecondRuntimeStartUpChangesNothing) {
+  QWebEngineProfile* before = GlobalProfile();
+  const QByteArray debug = qgetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  RuntimeSettings other;
+  other.remote_debugging_port = 9999;
+  other.cache_path = QStringLiteral("/tmp/elsewhere");
+  EXPECT_FALSE(InitializeRuntime(other, std::make_shared<VexaCefRender>()));
+  EXPECT_EQ(GlobalProfile(), before);
+  EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), debug);
+  EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+  EXPECT_EQ(GlobalProfile()->persistentStoragePath(), CachePathFor(QDir::homePath()));
+}
+
+TEST_F(PortalTest, MultiProcessRunOffersNoNativeBindings) {
+  ASSERT_TRUE(
+      LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/login"))));
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof window.NativeLogin")).toString(),
+            QStringLiteral("undefined"));
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof app")).toString(), QStringLiteral("undefined"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return harness::Main(argc, argv); }
