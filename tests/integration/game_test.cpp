@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "Harness.h"
+#include "browser/NavigationRules.h"
+#include "browser/VexaGameSimleClient.h"
+#include "engine/qt/QtBrowser.h"
+#include "game/VexaGameView.h"
+#include "portal/CVexaClientDlg.h"
+
+using namespace harness;
+
+namespace {
+
+const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
+const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+
+QString Cookies(BrowserView* view) {
+  // "play" in the query keeps the page in the game window.
+  const QString show = SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/cookie/show?from=play"));
+  if (!LoadAndWait(view, show)) return QStringLiteral("(load failed)");
+  return RunJs(view, QStringLiteral("document.getElementById('cookies').textContent")).toString();
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
+    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    if (UrlOf(PortalView()) != kMini) {
+      ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
+    }
+    ClearTraces();
+    ClearOutsideOpens();
+    ClearBoxes();
+  }
+
+  // Follows the game link in the portal's page; waits for the game page.
+  VexaGameView* OpenGame(const QString& id = QStringLiteral("game12")) {
+    RunJs(PortalView(), QStringLiteral("document.getElementById('%1').click(); true").arg(id));
+    if (!WaitFor([] { return LatestGameWindow() != nullptr; })) return nullptr;
+    VexaGameView* game = LatestGameWindow();
+    BrowserView* view = ViewOf(game);
+    const QString expected = game->m_strUrl + QStringLiteral("?v=2");
+    if (!view || !WaitForUrl(view, expected)) return nullptr;
+    WaitFor([&] {
+      return RunJs(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
+    });
+    return game;
+  }
+};
+
+TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
+  const QPoint portalPos = Portal()->pos();
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(game->geometry(), area);
+  EXPECT_FALSE(Portal()->isVisible());
+  EXPECT_EQ(game->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
+  BrowserView* view = ViewOf(game);
+  EXPECT_EQ(view->geometry(), QRect(0, 30, area.width(), area.height() - 30));
+  EXPECT_EQ(UrlOf(view), kGame12 + QStringLiteral("?v=2"));
+  EXPECT_EQ(game->m_strUrl, kGame12);
+  auto* title = game->findChild<QLabel*>(QStringLiteral("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), QStringLiteral("ORVLPLAY-[Zhalvar]12服"));
+  EXPECT_EQ(title->geometry(), QRect(31, 5, 1469, 20));
+  EXPECT_EQ(title->property("controlId").toInt(), 20010);
+  EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 215, 0));
+  // The game page's own navigation wrote the play trace.
+  EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
+
+  game->OnTitleBarCommand(20001);
+  EXPECT_TRUE(TraceSeen(QStringLiteral("CCorvanClientDlg----------------------------20001\n")));
+  EXPECT_TRUE(Portal()->isVisible());
+  EXPECT_EQ(Portal()->pos(), portalPos);
+  EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+}
+
+TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  BrowserView* view = ViewOf(game);
+  const QString gameUrl = UrlOf(view);
+  struct Case {
+    const char* id;
+    QString outside;  // empty: loads in the game window
+  };
+  const Case cases[] = {
+      {"service", QStringLiteral("http://www.orvlgame.test/service/online")},
+      {"gs", QStringLiteral("http://gs.orvlgame.test/status")},
+      {"other-query", QStringLiteral("http://other.test/?ref=www.orvlgame.test")},
+      {"newtab-service", QStringLiteral("http://www.orvlgame.test/service/")},
+  };
+  for (const Case& c : cases) {
+    ClearOutsideOpens();
+    ClearTraces();
+    RunJs(view, QStringLiteral("document.getElementById('%1').click(); true").arg(QString::fromLatin1(c.id)));
+    ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); })) << c.id;
+    EXPECT_EQ(OutsideOpens().first().url, c.outside) << c.id;
+    EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Open) << c.id;
+    EXPECT_TRUE(TraceSeen(kPlayNotFoundTrace)) << c.id;
+    EXPECT_EQ(UrlOf(view), gameUrl) << c.id;
+  }
+}
+
+TEST_F(GameTest, RefreshReloadsTheGamePage) {
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(WaitFor([] { return Beacons(QStringLiteral("game")) >= 1; }));
+  const int before = Beacons(QStringLiteral("game"));
+  game->OnTitleBarCommand(20005);
+  EXPECT_TRUE(TraceSeen(QStringLiteral("CCorvanClientDlg----------------------------20005\n")));
+  EXPECT_TRUE(WaitFor([&] { return Beacons(QStringLiteral("game")) == before + 1; }));
+}
+
+TEST_F(GameTest, CleaningAsksAndOnlyYesDeletesCookies) {
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"),
+                                                QStringLiteral("/cookie/set?name=portal&value=1"))));
+  ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  BrowserView* view = ViewOf(game);
+  ASSERT_TRUE(Cookies(view).contains(QStringLiteral("portal=1")));  // one cookie store
+
+  AnswerNextBoxes({MessageBoxAnswer::No});
+  ClearTraces();
+  game->OnTitleBarCommand(20006);
+  ASSERT_EQ(BoxesShown().size(), 1);
+  EXPECT_EQ(BoxesShown().first().text, QStringLiteral("即將清理緩存，是否繼續?"));
+  EXPECT_EQ(BoxesShown().first().caption, QStringLiteral("溫馨提示"));
+  EXPECT_EQ(BoxesShown().first().owner, game);
+  EXPECT_TRUE(Traces().isEmpty());
+  EXPECT_TRUE(Cookies(view).contains(QStringLiteral("portal=1")));
+
+  AnswerNextBoxes({MessageBoxAnswer::Yes});
+  game->OnTitleBarCommand(20006);
+  EXPECT_TRUE(WaitFor([&] { return !Cookies(view).contains(QStringLiteral("portal=1")); }));
+  EXPECT_FALSE(Cookies(PortalView()).contains(QStringLiteral("portal=1")));
+}
+
+TEST_F(GameTest, PageCommandsOpenTheGameWindowsPages) {
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  struct Case {
+    int id;
+    QString url;
+  };
+  const Case cases[] = {
+      {20007, QStringLiteral("https://www.orvlgame.test/service/online")},
+      {20008, QStringLiteral("https://fans.orvlgame.test/zhalvar")},
+      {20009, QStringLiteral("http://www.orvlgame.test/payment/esafe_webatm?game_id=91")},
+  };
+  for (const Case& c : cases) {
+    ClearOutsideOpens();
+    game->OnTitleBarCommand(c.id);
+    ASSERT_EQ(OutsideOpens().size(), 1) << c.id;
+    EXPECT_EQ(OutsideOpens().first().url, c.url) << c.id;
+  }
+  EXPECT_TRUE(game->isVisible());
+}
+
+TEST_F(GameTest, MinimiseAndRestoreKeepTheLayout) {
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  BrowserView* view = ViewOf(game);
+  const QRect before = view->geometry();
+  const QRect windowBefore = game->geometry();
+  game->OnTitleBarCommand(20003);
+  WaitFor([&] { return game->isMinimized(); }, 3000);
+  game->OnTitleBarCommand(20002);
+  WaitFor([&] { return !game->isMinimized(); }, 3000);
+  EXPECT_EQ(view->geometry(), before);
+  EXPECT_EQ(game->geometry(), windowBefore);
+}
+
+TEST_F(GameTest, CloseRequestFromTheWindowSystemActsLikeTheCloseButton) {
+  VexaGameView* game = OpenGame();
+  ASSERT_NE(game, nullptr);
+  game->close();
+  EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  EXPECT_TRUE(Portal()->isVisible());
+}
+
+TEST_F(GameTest, EachOpeningMakesAFreshWindowAndClient) {
+  VexaGameView* first = OpenGame(QStringLiteral("game12"));
+  ASSERT_NE(first, nullptr);
+  std::weak_ptr<VexaGameSimleClient> firstClient = first->m_client;
+  first->OnTitleBarCommand(20001);
+  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  // The client goes with its window and browser.
+  EXPECT_TRUE(WaitFor([&] { return firstClient.expired(); }));
+
+  VexaGameView* second = OpenGame(QStringLiteral("game13"));
+  ASSERT_NE(second, nullptr);
+  auto* title = second->findChild<QLabel*>(QStringLiteral("title"));
+  EXPECT_EQ(title->text(), QStringLiteral("ORVLPLAY-[Zhalvar]13服"));
+}
+
+TEST_F(GameTest, ManyOpenCloseCyclesLeaveNothingBehind) {
+  const int viewsBefore = BrowserView::LiveCount();
+  for (int i = 0; i < 50; ++i) {
+    Portal()->OpenGameWindow(kGame12);
+    VexaGameView* game = LatestGameWindow();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return UrlOf(ViewOf(game)) == kGame12 + QStringLiteral("?v=2"); }));
+    game->OnTitleBarCommand(20001);
+    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  }
+  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
+  EXPECT_TRUE(Portal()->isVisible());
+}
+
+TEST_F(GameTest, HiddenPortalCanOpenASecondGameWindow) {
+  VexaGameView* first = OpenGame();
+  ASSERT_NE(first, nullptr);
+  RunJs(PortalView(), QStringLiteral("document.getElementById('game13').click(); true"));
+  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 2; }));
+  EXPECT_TRUE(first->isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return harness::Main(argc, argv); }
