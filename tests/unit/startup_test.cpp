@@ -1,5 +1,69 @@
 #include <gtest/gtest.h>
 
-#include "app/StartupRules.h"
+#include <vector>
 
-TEST(Startup, Placeholder) { EXPECT_EQ(DirectoryTraceText(QStringLiteral("/a/b")), QStringLiteral("/a")); }
+#include "app/StartupRules.h"
+#include "qt_print.h"
+
+namespace {
+
+TEST(StartupRules, EngineSubprocessRunIsRecognisedByItsTypeSwitch) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool subprocess;
+  };
+  const std::vector<Case> cases = {
+      {{"VexaClient"}, false},
+      {{"VexaClient", "--type=renderer"}, true},
+      {{"VexaClient", "--no-sandbox", "--type=zygote", "--foo"}, true},
+      {{"VexaClient", "--type="}, true},
+      {{"VexaClient", "--single-process"}, false},
+      {{"VexaClient", "--typo=renderer", "-type=renderer", "type=renderer"}, false},
+      {{"VexaClient", "--Type=renderer"}, false},
+      // The program's own name is never read as a switch.
+      {{"--type=renderer"}, false},
+      {{"VexaClient", nullptr, "--type=gpu-process"}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsEngineSubprocessRun(static_cast<int>(c.argv.size()), c.argv.data()), c.subprocess)
+        << (c.argv.size() > 1 && c.argv[1] ? c.argv[1] : c.argv[0]);
+  }
+}
+
+TEST(StartupRules, DirectoryTraceIsEverythingBeforeTheLastSeparator) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"/opt/vexa/bin/VexaClient", "/opt/vexa/bin"},
+      {"/opt/vexa/bin/", "/opt/vexa/bin"},
+      {"/VexaClient", ""},
+      {"VexaClient", ""},
+      {"", ""},
+      {"/a b/c\\d/VexaClient", "/a b/c\\d"},
+      {"/游戏/VexaClient", "/游戏"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DirectoryTraceText(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
+  }
+}
+
+TEST(StartupRules, EngineSwitchesAreTheDoubleDashWordsAfterTheProgramName) {
+  const QStringList arguments = {QStringLiteral("--program-name-is-skipped"),
+                                 QStringLiteral("--single-process"),
+                                 QStringLiteral("plain"),
+                                 QStringLiteral("-x"),
+                                 QStringLiteral("--"),
+                                 QStringLiteral("--webEngineArgs"),
+                                 QStringLiteral("--host-resolver-rules=MAP a.test 127.0.0.1"),
+                                 QStringLiteral("--flag=\"quoted\"")};
+  EXPECT_EQ(EngineSwitchesFromArguments(arguments),
+            (QStringList{QStringLiteral("--single-process"),
+                         QStringLiteral("--host-resolver-rules=MAP a.test 127.0.0.1"),
+                         QStringLiteral("--flag=\"quoted\"")}));
+  EXPECT_TRUE(EngineSwitchesFromArguments({}).isEmpty());
+  EXPECT_TRUE(EngineSwitchesFromArguments({QStringLiteral("VexaClient")}).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/Edition.h"
+#include "browser/NavigationRules.h"
+#include "browser/VexaGameSimleClient.h"
+#include "browser/VexaSimleClient.h"
+#include "fakes.h"
+#include "qt_print.h"
+
+namespace {
+
+// The clients take the build's edition; these let both editions be driven through a client.
+template <class Client>
+class EditionClient : public Client {
+ public:
+  explicit EditionClient(int edition) { this->m_nEdition = edition; }
+};
+
+// ---------------------------------------------------------------------------
+// What both clients share.
+
+template <class Client>
+class SharedClientBehaviour : public testing::Test {
+ protected:
+  std::shared_ptr<Client> client = std::make_shared<Client>();
+  std::shared_ptr<FakeBrowser> mainBrowser = MakeFakeBrowser(101);
+  std::shared_ptr<FakeBrowser> popup = MakeFakeBrowser(202, true);
+  PlatformRecorder platform;
+  TraceCapture traces;
+};
+
+using ClientTypes = testing::Types<VexaSimleClient, VexaGameSimleClient>;
+TYPED_TEST_SUITE(SharedClientBehaviour, ClientTypes);
+
+TYPED_TEST(SharedClientBehaviour, StartsWithTheBuildEditionAndNoBrowser) {
+  EXPECT_EQ(this->client->GetEdition(), BuildEdition());
+  EXPECT_EQ(this->client->GetBrowser(), nullptr);
+  EXPECT_EQ(this->client->GetBrowserWindowHandle(), 0u);
+}
+
+TYPED_TEST(SharedClientBehaviour, PopupRuleForEveryDisposition) {
+  const QString target = QStringLiteral("http://h.test/mini/play/7");
+  for (int d = 0; d <= 9; ++d) {
+    SCOPED_TRACE(d);
+    auto browser = MakeFakeBrowser(300 + d);
+    this->traces.lines.clear();
+    const bool folds = d >= 3 && d <= 6;
+    EXPECT_EQ(this->client->OnBeforePopup(browser, target, static_cast<WindowDisposition>(d)), folds);
+    EXPECT_EQ(browser->mainFrameLoads, folds ? QStringList{target} : QStringList{});
+    EXPECT_EQ(this->traces.lines, QStringList{folds ? kPopupFoldedTrace : kPopupTrace});
+    EXPECT_TRUE(browser->focusedFrameLoads.isEmpty());
+  }
+  // Folding is a load of the same browser, nothing more: no game window, nothing opened outside.
+  EXPECT_TRUE(this->platform.gameWindowRequests.isEmpty());
+  EXPECT_TRUE(this->platform.opened.empty());
+}
+
+TYPED_TEST(SharedClientBehaviour, FoldedPopupWithoutTargetOrBrowserLoadsNothing) {
+  EXPECT_TRUE(this->client->OnBeforePopup(this->mainBrowser, QString(), WindowDisposition::NewForegroundTab));
+  EXPECT_TRUE(this->mainBrowser->mainFrameLoads.isEmpty());
+  EXPECT_TRUE(
+      this->client->OnBeforePopup(nullptr, QStringLiteral("http://h.test/"), WindowDisposition::NewPopup));
+  EXPECT_EQ(this->traces.lines, (QStringList{kPopupFoldedTrace, kPopupFoldedTrace}));
+}
+
+// Enable once OnBeforePopup filters its target: today a folded pop-up loads any scheme.
+TYPED_TEST(SharedClientBehaviour, DISABLED_FoldedPopupLoadsOnlyWebAddresses) {
+  for (const QString& target : {QStringLiteral("javascript:alert(document.cookie)"),
+                                QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/html,x")}) {
+    for (const int d : {3, 4, 5, 6}) {
+      this->client->OnBeforePopup(this->mainBrowser, target, static_cast<WindowDisposition>(d));
+    }
+  }
+  EXPECT_TRUE(this->mainBrowser->mainFrameLoads.isEmpty())
+      << this->mainBrowser->mainFrameLoads.join(QLatin1Char(' ')).toStdString();
+}
+
+TYPED_TEST(SharedClientBehaviour, TracksTheFirstBrowserUntilItCloses) {
+  auto& c = *this->client;
+  c.OnAfterCreated(nullptr);
+  EXPECT_EQ(c.GetBrowser(), nullptr);
+
+  c.OnAfterCreated(this->mainBrowser);
+  c.OnAfterCreated(this->popup);  // later browsers are not tracked
+  EXPECT_EQ(c.GetBrowser(), this->mainBrowser);
+  EXPECT_EQ(c.GetBrowserWindowHandle(), 101u);
+
+  c.OnBeforeClose(this->popup);  // another browser's close changes nothing
+  c.OnBeforeClose(nullptr);
+  EXPECT_EQ(c.GetBrowser(), this->mainBrowser);
+
+  c.OnBeforeClose(this->mainBrowser);
+  EXPECT_EQ(c.GetBrowser(), nullptr);
+  EXPECT_EQ(c.GetBrowserWindowHandle(), 101u);  // kept after the close
+
+  // The next browser created, whatever kind, becomes tracked.
+  auto devTools = MakeFakeBrowser(303, true);
+  c.OnAfterCreated(devTools);
+  EXPECT_EQ(c.GetBrowser(), devTools);
+  EXPECT_EQ(c.GetBrowserWindowHandle(), 303u);
+  c.OnBeforeClose(this->mainBrowser);  // the old handle no longer matches
+  EXPECT_EQ(c.GetBrowser(), devTools);
+}
+
+TYPED_TEST(SharedClientBehaviour, CloseIsRecognisedByWindowHandleNotByObject) {
+  this->client->OnAfterCreated(this->mainBrowser);
+  // Another handle object for the same window.
+  this->client->OnBeforeClose(MakeFakeBrowser(101, true));
+  EXPECT_EQ(this->client->GetBrowser(), nullptr);
+}
+
+TYPED_TEST(SharedClientBehaviour, ContextMenuActsOnTheBrowserItWasOpenedIn) {
+  auto& c = *this->client;
+  c.OnAfterCreated(this->mainBrowser);
+
+  FakeMenuModel empty(0);
+  c.OnBeforeContextMenu(this->popup, empty);
+  EXPECT_TRUE(empty.added.isEmpty());
+  FakeMenuModel menu(3);
+  c.OnBeforeContextMenu(this->popup, menu);
+  EXPECT_EQ(menu.added,
+            (QStringList{QStringLiteral("-"), QStringLiteral("0:刷新"), QStringLiteral("1:开发者选项")}));
+
+  EXPECT_FALSE(c.OnContextMenuCommand(this->popup, 0));
+  EXPECT_EQ(this->popup->reloads, 1);
+  EXPECT_FALSE(c.OnContextMenuCommand(this->popup, 1));
+  ASSERT_EQ(this->popup->devToolsClients.size(), 1u);
+  EXPECT_EQ(this->popup->devToolsClients[0].get(), static_cast<BrowserClient*>(this->client.get()));
+  EXPECT_FALSE(c.OnContextMenuCommand(this->popup, 2));
+  EXPECT_FALSE(c.OnContextMenuCommand(nullptr, 0));
+  EXPECT_FALSE(c.OnContextMenuCommand(nullptr, 1));
+
+  EXPECT_EQ(this->popup->reloads, 1);
+  EXPECT_EQ(this->popup->devToolsClients.size(), 1u);
+  EXPECT_TRUE(this->mainBrowser->Untouched());
+}
+
+TYPED_TEST(SharedClientBehaviour, KeysReloadAndOpenDevToolsButAreNeverConsumed) {
+  struct Case {
+    KeyEventType type;
+    int code;
+    int modifiers;
+    int reloads;
+    size_t devTools;
+  };
+  const std::vector<Case> cases = {
+      {KeyEventType::RawKeyDown, 0x74, 0, 1, 0}, {KeyEventType::RawKeyDown, 0x74, 0x4, 1, 0},
+      {KeyEventType::RawKeyDown, 0x7B, 0, 0, 1}, {KeyEventType::RawKeyDown, 0x7B, 0x8, 0, 1},
+      {KeyEventType::KeyUp, 0x74, 0, 0, 0},      {KeyEventType::KeyDown, 0x7B, 0, 0, 0},
+      {KeyEventType::Char, 0x74, 0, 0, 0},       {KeyEventType::RawKeyDown, 0x41, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto browser = MakeFakeBrowser(400);
+    KeyEvent e;
+    e.type = c.type;
+    e.windows_key_code = c.code;
+    e.modifiers = c.modifiers;
+    EXPECT_FALSE(this->client->OnPreKeyEvent(browser, e));
+    EXPECT_EQ(browser->reloads, c.reloads) << c.code;
+    EXPECT_EQ(browser->devToolsClients.size(), c.devTools) << c.code;
+    EXPECT_FALSE(this->client->OnPreKeyEvent(nullptr, e));
+  }
+  // Held F5: every repeated key-down reloads.
+  KeyEvent f5;
+  f5.windows_key_code = 0x74;
+  for (int i = 0; i < 3; ++i) this->client->OnPreKeyEvent(this->mainBrowser, f5);
+  EXPECT_EQ(this->mainBrowser->reloads, 3);
+}
+
+TYPED_TEST(SharedClientBehaviour, DownloadIsProposedInTheDownloadFolderWithTheDialog) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  ScopedEnv homeEnv("HOME", home.path());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", home.path() + QStringLiteral("/.config"));
+  FakeDownloadItem item(1, QStringLiteral("http://h.test/dl/..%2Fgame%20setup.exe?x=1"));
+  FakeDownloadCallback callback;
+  this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("suggested.bin"), callback);
+  EXPECT_EQ(callback.paths, QStringList{home.path() + QStringLiteral("/Downloads/game setup.exe")});
+  EXPECT_EQ(callback.dialogs, std::vector<bool>{true});
+  EXPECT_TRUE(this->mainBrowser->Untouched());
+}
+
+TYPED_TEST(SharedClientBehaviour, UnfinishedDownloadGoesBackOncePerDownloadFromItsOwnAddress) {
+  const QString url = QStringLiteral("http://h.test/setup.exe");
+  this->mainBrowser->mainFrameUrl = url;
+  FakeDownloadItem first(7, url);
+  for (int i = 0; i < 4; ++i) this->client->OnDownloadUpdated(this->mainBrowser, first);
+  EXPECT_EQ(this->mainBrowser->goBacks, 1);
+
+  // Another download is counted on its own.
+  FakeDownloadItem second(8, url);
+  this->client->OnDownloadUpdated(this->mainBrowser, second);
+  this->client->OnDownloadUpdated(this->mainBrowser, second);
+  EXPECT_EQ(this->mainBrowser->goBacks, 2);
+
+  // A browser showing another page stays where it is.
+  auto other = MakeFakeBrowser(500);
+  other->mainFrameUrl = QStringLiteral("http://h.test/page");
+  FakeDownloadItem third(9, url);
+  this->client->OnDownloadUpdated(other, third);
+  EXPECT_EQ(other->goBacks, 0);
+  this->client->OnDownloadUpdated(nullptr, third);
+  EXPECT_TRUE(this->traces.lines.isEmpty());
+  EXPECT_EQ(this->mainBrowser->closes, 0);
+}
+
+TYPED_TEST(SharedClientBehaviour, CompletedDownloadClosesOnlyAnEmptyPopup) {
+  struct Case {
+    bool popup;
+    bool hasDocument;
+    int closes;
+  };
+  const std::vector<Case> cases = {{true, false, 1}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
+  for (const Case& c : cases) {
+    auto browser = MakeFakeBrowser(600, c.popup, c.hasDocument);
+    browser->mainFrameUrl = QStringLiteral("http://h.test/setup.exe");
+    this->traces.lines.clear();
+    this->client->OnDownloadUpdated(browser, FakeDownloadItem(1, browser->mainFrameUrl, true));
+    EXPECT_EQ(this->traces.lines, QStringList{QStringLiteral("下载成功")});
+    EXPECT_EQ(browser->closes, c.closes) << c.popup << c.hasDocument;
+    EXPECT_EQ(browser->goBacks, 0);
+  }
+}
+
+TYPED_TEST(SharedClientBehaviour, LoginMessageIsAnsweredThroughTheBrowserItCameOn) {
+  QTemporaryDir config;  // holds no accounts
+  ScopedEnv env("XDG_CONFIG_HOME", config.path());
+  ProcessMessage login(QStringLiteral("login_msg"));
+  login.SetSize(2);
+  login.SetString(0, QStringLiteral("player"));
+  login.SetString(1, QStringLiteral("secret"));
+  this->client->OnAfterCreated(this->mainBrowser);
+  EXPECT_TRUE(this->client->OnProcessMessageReceived(this->popup, login));
+  ASSERT_EQ(this->popup->sent.size(), 1u);
+  EXPECT_EQ(this->popup->sent[0].target, ProcessId::Renderer);
+  EXPECT_EQ(this->popup->sent[0].message.GetName(), QStringLiteral("login_reply"));
+  EXPECT_NE(this->popup->sent[0].message.GetInt(0), 0);
+  EXPECT_TRUE(this->mainBrowser->sent.empty());
+
+  EXPECT_FALSE(
+      this->client->OnProcessMessageReceived(this->popup, ProcessMessage(QStringLiteral("login_reply"))));
+  EXPECT_EQ(this->popup->sent.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The portal's navigation rule.
+
+struct PortalCase {
+  int edition;
+  QString url;
+  bool gameWindow;
+  bool outside;
+};
+
+class PortalClientNavigation : public testing::Test {
+ protected:
+  // Every flag combination: the rule reads the URL only.
+  void Check(const PortalCase& c) {
+    for (int flags = 0; flags < 8; ++flags) {
+      SCOPED_TRACE(testing::Message()
+                   << "edition " << c.edition << ", flags " << flags << ": " << c.url.toStdString());
+      PlatformRecorder platform;
+      TraceCapture traces;
+      auto client = std::make_shared<EditionClient<VexaSimleClient>>(c.edition);
+      auto browser = MakeFakeBrowser(1);
+      const bool cancelled = client->OnBeforeBrowse(browser, c.url, flags & 1, flags & 2, flags & 4);
+      EXPECT_EQ(cancelled, c.gameWindow || c.outside);
+      EXPECT_EQ(platform.gameWindowRequests, c.gameWindow ? QStringList{c.url} : QStringList{});
+      EXPECT_EQ(traces.lines, c.gameWindow ? QStringList{kPlayFoundTrace} : QStringList{});
+      ASSERT_EQ(platform.opened.size(), c.outside ? 1u : 0u);
+      if (c.outside) {
+        EXPECT_EQ(platform.opened[0].url, c.url);
+        EXPECT_EQ(platform.opened[0].verb, OpenVerb::Default);
+      }
+      EXPECT_TRUE(browser->Untouched());  // the portal stays on its page
+    }
+  }
+};
+
+TEST_F(PortalClientNavigation, BothEditions) {
+  const QString o = QStringLiteral("http://") + BuildHosts().orvlWebHost;
+  const QString m = QStringLiteral("https://") + BuildHosts().moltWebHost;
+  const std::vector<PortalCase> cases = {
+      {1, o + QStringLiteral("/mini/play/1001"), true, false},
+      {1, QStringLiteral("http://frame.test/x?next=/mini/play/3"), true, false},
+      {1, o + QStringLiteral("/mini/play/1?orvltarget=_blank"), true, false},
+      {1, o + QStringLiteral("/news/5?orvltarget=_blank"), false, true},
+      {1, o + QStringLiteral("/mini/play"), false, false},
+      {1, o + QStringLiteral("/Mini/Play/1"), false, false},
+      {1, o + QStringLiteral("/mini/index/91"), false, false},
+      {0, m + QStringLiteral("/game/play?sid=2"), true, false},
+      {0, m + QStringLiteral("/game/playnow"), true, false},
+      {0, o + QStringLiteral("/mini/play/1"), false, false},
+      {0, m + QStringLiteral("/x?orvltarget=_blank"), false, true},
+  };
+  for (const PortalCase& c : cases) Check(c);
+}
+
+TEST_F(PortalClientNavigation, OutsideLinkThatIsNoWebAddressIsCancelledAndNotOpened) {
+  PlatformRecorder platform;
+  TraceCapture traces;
+  auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
+  const QString url = QStringLiteral("file:///etc/passwd?orvltarget=_blank");
+  EXPECT_TRUE(client->OnBeforeBrowse(nullptr, url, true, false, false));
+  EXPECT_TRUE(platform.opened.empty());
+  EXPECT_EQ(traces.lines.size(), 1);  // the refusal
+}
+
+TEST_F(PortalClientNavigation, GameLinkWithoutAWindowHookIsStillCancelled) {
+  PlatformRecorder platform;
+  TraceCapture traces;
+  Platform().requestOpenGameWindow = nullptr;
+  auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
+  EXPECT_TRUE(
+      client->OnBeforeBrowse(nullptr, QStringLiteral("http://h.test/mini/play/1"), true, true, false));
+  EXPECT_EQ(traces.lines, QStringList{kPlayFoundTrace});
+}
+
+TEST(PortalClient, NewTabToAGameLinkLoadsInPlaceThenOpensTheGameWindow) {
+  PlatformRecorder platform;
+  TraceCapture traces;
+  auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
+  auto browser = MakeFakeBrowser(1);
+  const QString link = QStringLiteral("http://") + BuildHosts().orvlWebHost + QStringLiteral("/mini/play/9");
+  EXPECT_TRUE(client->OnBeforePopup(browser, link, WindowDisposition::NewForegroundTab));
+  ASSERT_EQ(browser->mainFrameLoads, QStringList{link});
+  // The engine then asks about the load it was given.
+  EXPECT_TRUE(client->OnBeforeBrowse(browser, browser->mainFrameLoads[0], true, false, false));
+  EXPECT_EQ(platform.gameWindowRequests, QStringList{link});
+  EXPECT_EQ(traces.lines, (QStringList{kPopupFoldedTrace, kPlayFoundTrace}));
+}
+
+TEST(PortalClient, LoadInFocusedFrameUsesTheTrackedBrowserOnly) {
+  auto client = std::make_shared<VexaSimleClient>();
+  const QString mini = ProfileFor(1).MiniPage;
+  client->LoadInFocusedFrame(mini);  // nothing tracked yet: nothing happens
+
+  auto mainBrowser = MakeFakeBrowser(1);
+  auto popup = MakeFakeBrowser(2, true);
+  client->OnAfterCreated(mainBrowser);
+  client->OnAfterCreated(popup);
+  client->LoadInFocusedFrame(mini);
+  EXPECT_EQ(mainBrowser->focusedFrameLoads, QStringList{mini});  // as given, no scheme added
+  EXPECT_TRUE(mainBrowser->mainFrameLoads.isEmpty());
+  EXPECT_TRUE(popup->Untouched());
+
+  client->OnBeforeClose(mainBrowser);
+  client->LoadInFocusedFrame(mini);
+  EXPECT_EQ(mainBrowser->focusedFrameLoads.size(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The game window's navigation rule.
+
+TEST(GameClientNavigation, BothEditions) {
+  struct Case {
+    int edition;
+    QString url;
+    bool hasPlay;
+    bool outside;
+  };
+  const QString o = QStringLiteral("http://") + BuildHosts().orvlWebHost;
+  const QString m = QStringLiteral("https://") + BuildHosts().moltWebHost;
+  const QString g = QStringLiteral("http://") + BuildHosts().gameServerHost;
+  const std::vector<Case> cases = {
+      {1, o + QStringLiteral("/mini/play/1001?v=2"), true, false},
+      {1, o + QStringLiteral("/payment/esafe_webatm?game_id=91"), false, true},
+      {1, o + QStringLiteral("/news?from=replay"), true, false},
+      {1, o + QStringLiteral("/Play"), false, true},
+      {1, g + QStringLiteral("/play/frame"), true, true},
+      {1, g + QStringLiteral("/login"), false, true},
+      {1, QStringLiteral("http://other.test/?ref=") + BuildHosts().orvlWebHost, false, true},
+      {1, QStringLiteral("http://other.test/page"), false, false},
+      {0, m + QStringLiteral("/service/"), false, true},
+      {0, m + QStringLiteral("/game/play?id=1&v=2"), true, false},
+      {0, o + QStringLiteral("/service/online"), false, false},
+      {0, g + QStringLiteral("/login"), false, true},
+  };
+  for (const Case& c : cases) {
+    for (int flags = 0; flags < 8; ++flags) {
+      SCOPED_TRACE(testing::Message()
+                   << "edition " << c.edition << ", flags " << flags << ": " << c.url.toStdString());
+      PlatformRecorder platform;
+      TraceCapture traces;
+      auto client = std::make_shared<EditionClient<VexaGameSimleClient>>(c.edition);
+      auto browser = MakeFakeBrowser(1);
+      EXPECT_EQ(client->OnBeforeBrowse(browser, c.url, flags & 1, flags & 2, flags & 4), c.outside);
+      EXPECT_EQ(traces.lines, QStringList{c.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace});
+      ASSERT_EQ(platform.opened.size(), c.outside ? 1u : 0u);
+      if (c.outside) {
+        EXPECT_EQ(platform.opened[0].url, c.url);
+        EXPECT_EQ(platform.opened[0].verb, OpenVerb::Open);
+      }
+      EXPECT_TRUE(platform.gameWindowRequests.isEmpty());
+      EXPECT_TRUE(browser->Untouched());
+    }
+  }
+}
+
+TEST(GameClient, NewTabToAPublisherPageEndsOutside) {
+  PlatformRecorder platform;
+  TraceCapture traces;
+  auto client = std::make_shared<EditionClient<VexaGameSimleClient>>(1);
+  auto browser = MakeFakeBrowser(1);
+  const QString page =
+      QStringLiteral("http://") + BuildHosts().orvlWebHost + QStringLiteral("/service/online");
+  EXPECT_TRUE(client->OnBeforePopup(browser, page, WindowDisposition::NewBackgroundTab));
+  ASSERT_EQ(browser->mainFrameLoads, QStringList{page});
+  EXPECT_TRUE(client->OnBeforeBrowse(browser, page, true, true, false));
+  ASSERT_EQ(platform.opened.size(), 1u);
+  EXPECT_EQ(platform.opened[0].url, page);
+  EXPECT_EQ(traces.lines, (QStringList{kPopupFoldedTrace, kPlayNotFoundTrace}));
+}
+
+}  // namespace

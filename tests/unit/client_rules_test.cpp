@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "browser/ClientRules.h"
+#include "fakes.h"
+#include "qt_print.h"
+
+namespace {
+
+TEST(ClientMenu, ItemsFollowTheEnginesEntries) {
+  struct Case {
+    int engineEntries;
+    QStringList added;
+  };
+  const QStringList items = {QStringLiteral("-"), QStringLiteral("0:刷新"), QStringLiteral("1:开发者选项")};
+  const std::vector<Case> cases = {{0, {}}, {-1, {}}, {1, items}, {12, items}};
+  for (const Case& c : cases) {
+    FakeMenuModel model(c.engineEntries);
+    AddBrowserMenuItems(model);
+    EXPECT_EQ(model.added, c.added) << c.engineEntries;
+  }
+}
+
+TEST(ClientMenu, CommandIds) {
+  struct Case {
+    int id;
+    BrowserAction action;
+  };
+  const std::vector<Case> cases = {{kMenuReload, BrowserAction::Reload},
+                                   {kMenuDevTools, BrowserAction::OpenDevTools},
+                                   {2, BrowserAction::None},
+                                   {-1, BrowserAction::None},
+                                   {26500, BrowserAction::None}};  // the engine's user range
+  for (const Case& c : cases) EXPECT_EQ(MenuCommandAction(c.id), c.action) << c.id;
+  EXPECT_EQ(kMenuReload, 0);
+  EXPECT_EQ(kMenuDevTools, 1);
+}
+
+TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
+  struct Case {
+    KeyEventType type;
+    int code;
+    int modifiers;
+    BrowserAction action;
+  };
+  const std::vector<Case> cases = {
+      {KeyEventType::RawKeyDown, 0x74, 0, BrowserAction::Reload},
+      {KeyEventType::RawKeyDown, 0x74, 0x4, BrowserAction::Reload},   // Ctrl+F5 too
+      {KeyEventType::RawKeyDown, 0x74, 0xFF, BrowserAction::Reload},  // any modifiers
+      {KeyEventType::RawKeyDown, 0x7B, 0, BrowserAction::OpenDevTools},
+      {KeyEventType::RawKeyDown, 0x7B, 0x2, BrowserAction::OpenDevTools},
+      {KeyEventType::KeyDown, 0x74, 0, BrowserAction::None},
+      {KeyEventType::KeyUp, 0x74, 0, BrowserAction::None},
+      {KeyEventType::Char, 0x74, 0, BrowserAction::None},  // the character "t"
+      {KeyEventType::KeyUp, 0x7B, 0, BrowserAction::None},
+      {KeyEventType::RawKeyDown, 0x75, 0, BrowserAction::None},  // F6
+      {KeyEventType::RawKeyDown, 0x7A, 0, BrowserAction::None},  // F11
+      {KeyEventType::RawKeyDown, 0, 0, BrowserAction::None},
+  };
+  for (const Case& c : cases) {
+    KeyEvent e;
+    e.type = c.type;
+    e.windows_key_code = c.code;
+    e.modifiers = c.modifiers;
+    EXPECT_EQ(KeyAction(e), c.action) << static_cast<int>(c.type) << " " << c.code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/Edition.h"
+#include "game/TitleBarLayout.h"
+#include "qt_print.h"
+
+namespace {
+
+TEST(TitleBar, ButtonsKeepTheirDistanceFromTheRightEdge) {
+  struct Expected {
+    int id, leftFromRight, top, rightFromRight, bottom, normal, pressed;
+  };
+  const std::vector<Expected> expected = {
+      {20001, 31, 1, 3, 28, 146, 145},    {20003, 63, 1, 33, 28, 153, 152},
+      {20005, 166, 6, 128, 24, 162, 163}, {20006, 206, 6, 168, 24, 147, 148},
+      {20007, 246, 6, 208, 24, 160, 161}, {20008, 286, 6, 248, 24, 156, 157},
+      {20009, 326, 6, 288, 24, 158, 159},
+  };
+  ASSERT_EQ(kTitleButtons.size(), expected.size());
+  for (const int width : {1920, 1366, 800}) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Expected& e = expected[i];
+      SCOPED_TRACE(testing::Message() << e.id << " at width " << width);
+      EXPECT_EQ(kTitleButtons[i].id, e.id);
+      EXPECT_EQ(kTitleButtons[i].normalBitmap, e.normal);
+      EXPECT_EQ(kTitleButtons[i].pressedBitmap, e.pressed);
+      const QRect r = TitleButtonRect(kTitleButtons[i], width);
+      EXPECT_EQ(r.left(), width - e.leftFromRight);
+      EXPECT_EQ(r.x() + r.width(), width - e.rightFromRight);  // exclusive right edge
+      EXPECT_EQ(r.top(), e.top);
+      EXPECT_EQ(r.y() + r.height(), e.bottom);
+    }
+  }
+  // Sizes as drawn: close 28 x 27, minimise 30 x 27, text buttons 38 x 18.
+  EXPECT_EQ(TitleButtonRect(kTitleButtons[0], 1000).size(), QSize(28, 27));
+  EXPECT_EQ(TitleButtonRect(kTitleButtons[1], 1000).size(), QSize(30, 27));
+  for (size_t i = 2; i < kTitleButtons.size(); ++i)
+    EXPECT_EQ(TitleButtonRect(kTitleButtons[i], 1000).size(), QSize(38, 18));
+}
+
+TEST(TitleBar, LabelIsFixed) {
+  EXPECT_EQ(kTitleLabelId, 20010);
+  EXPECT_EQ(kTitleLabelRect, QRect(31, 5, 1469, 20));
+}
+
+// Addresses of a given length, so the cut positions can be seen.
+QString Address(int length) {
+  QString s;
+  for (int i = 0; i < length; ++i) s += QChar(u'a' + i % 26);
+  return s;
+}
+
+TEST(TitleBar, TitleCutsTheAddressAtFixedPositions) {
+  struct Case {
+    int edition;
+    int length;
+    int from;   // first character kept
+    int count;  // characters kept
+  };
+  const std::vector<Case> cases = {
+      {1, 0, 0, 0},   {1, 36, 0, 0}, {1, 37, 0, 0},  {1, 38, 37, 1}, {1, 60, 37, 23},
+      {7, 40, 37, 3}, {0, 0, 0, 0},  {0, 43, 0, 0},  {0, 44, 43, 1}, {0, 50, 43, 7},
+      {0, 51, 43, 8}, {0, 52, 0, 0}, {0, 53, 43, 1}, {0, 60, 43, 8},
+  };
+  for (const Case& c : cases) {
+    const QString url = Address(c.length);
+    const QString prefix =
+        c.edition != 0 ? QStringLiteral("ORVLPLAY-[Zhalvar]") : QStringLiteral("MOLTPLAY-[Zhalvar]");
+    EXPECT_EQ(GameTitleText(c.edition, url), prefix + url.mid(c.from, c.count) + QStringLiteral("服"))
+        << "edition " << c.edition << ", length " << c.length;
+  }
+  // Positions count UTF-16 characters, not bytes.
+  const QString wide = QString(37, QChar(u'游')) + QStringLiteral("服务器1");
+  EXPECT_EQ(GameTitleText(1, wide), QStringLiteral("ORVLPLAY-[Zhalvar]服务器1服"));
+}
+
+TEST(TitleBar, GameAddressAlwaysGetsTheSuffix) {
+  const QString url = QStringLiteral("http://h.test/mini/play/1?server=2");
+  EXPECT_EQ(GameBrowserAddress(1, url), url + QStringLiteral("?v=2"));
+  EXPECT_EQ(GameBrowserAddress(0, url), url + QStringLiteral("&v=2"));
+  EXPECT_EQ(GameBrowserAddress(1, QString()), QStringLiteral("?v=2"));
+}
+
+TEST(TitleBar, BrowserFillsTheClientAreaBelowTheStrip) {
+  EXPECT_EQ(GameBrowserRect(1920, 1040), QRect(0, 30, 1920, 1010));
+  EXPECT_EQ(GameBrowserRect(800, 30), QRect(0, 30, 800, 0));
+  EXPECT_EQ(GameBrowserRect(800, 10), QRect(0, 30, 800, 0));
+}
+
+}  // namespace
