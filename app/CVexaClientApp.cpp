@@ -1,5 +1,6 @@
 #include "app/CVexaClientApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <vector>
 
@@ -28,6 +29,19 @@ int DispatchEngineSubprocess(int argc, char** argv) {
   return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));
 }
 
+void ConfigureGraphics() {
+  const bool renderNode =
+      !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+  if (ShouldSkipGlIntegration(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), renderNode)) {
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // The engine's views then draw with the software scene graph.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  } else {
+    // The engine shares its GL context with the toolkit's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  }
+}
+
 CVexaClientApp::CVexaClientApp() = default;
 
 CVexaClientApp::~CVexaClientApp() {
@@ -37,7 +51,7 @@ CVexaClientApp::~CVexaClientApp() {
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
   m_app = std::make_shared<SimpleApp>();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   // The engine's helper processes are this executable.

@@ -24,5 +24,8 @@ class CVexaClientApp {
   CVexaClientDlg* m_pMainWnd = nullptr;
 };
 
+// Chooses the toolkit's GL integration; before the application object exists.
+void ConfigureGraphics();
+
 // Hands a helper-process run to the engine; -1 when this is the browser process.
 int DispatchEngineSubprocess(int argc, char** argv);

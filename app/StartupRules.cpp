@@ -24,3 +24,7 @@ QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
   }
   return switches;
 }
+
+bool ShouldSkipGlIntegration(bool integrationChosen, bool hasRenderNode) {
+  return !integrationChosen && !hasRenderNode;
+}

@@ -13,3 +13,8 @@ QString DirectoryTraceText(const QString& executablePath);
 // The engine switches given on the program's own command line ("--name" or
 // "--name=value"); everything else on it is not ours to read.
 QStringList EngineSwitchesFromArguments(const QStringList& arguments);
+
+// Whether the toolkit should skip its OpenGL integration: only when nothing
+// chose one and the machine has no GPU render node, where GL would be
+// software anyway and only cost start-up time and memory.
+bool ShouldSkipGlIntegration(bool integrationChosen, bool hasRenderNode);

@@ -47,7 +47,9 @@ QString ProposedDownloadPath(const QString& url, const QString& folder) {
   QString base = folder;
   while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
   if (base.isEmpty()) return DownloadFileName(url);
-  return base + QLatin1Char('/') + DownloadFileName(url);
+  // The root folder keeps its one slash.
+  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+  return base + DownloadFileName(url);
 }
 
 bool ShouldGoBackForDownload(bool complete, bool wentBackAlready, const QString& browserUrl,

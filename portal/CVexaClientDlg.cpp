@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
 #include "app/Edition.h"
 #include "browser/VexaSimleClient.h"
@@ -21,6 +22,7 @@
 namespace {
 constexpr int kPortalWidth = 1200;
 constexpr int kPortalHeight = 700;
+constexpr int kEngineStartFallbackMs = 200;
 }  // namespace
 
 QIcon LoadAppIcon() {
@@ -47,11 +49,7 @@ bool CVexaClientDlg::OnInitDialog() {
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   CreateButtons();
 
-  // The engine: the portal's client, then start-up, then the browser child.
   m_client = std::make_shared<VexaSimleClient>();
-  auto render = std::make_shared<VexaCefRender>();
-  InitializeRuntime(PortalRuntimeSettings(QDir::homePath()), render);
-
   // Only this window opens game windows; the request is queued here.
   QPointer<CVexaClientDlg> self(this);
   Platform().requestOpenGameWindow = [self](const QString& url) {
@@ -63,10 +61,19 @@ bool CVexaClientDlg::OnInitDialog() {
         },
         Qt::QueuedConnection);
   };
-  CreateBrowserChild(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
+  // The player sees the portal at once: the engine starts right after the
+  // first paint, or shortly anyway when the window is not painted.
+  QTimer::singleShot(kEngineStartFallbackMs, this, &CVexaClientDlg::StartBrowser);
 
   ApplySkinMask();
   return true;
+}
+
+void CVexaClientDlg::StartBrowser() {
+  if (m_browserStarted) return;
+  m_browserStarted = true;
+  InitializeRuntime(PortalRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
+  CreateBrowserChild(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
 }
 
 void CVexaClientDlg::CreateButtons() {
@@ -99,6 +106,7 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
     m_nSkinPending = 0;
   }
   if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);
+  if (!m_browserStarted) QMetaObject::invokeMethod(this, &CVexaClientDlg::StartBrowser, Qt::QueuedConnection);
 }
 
 void CVexaClientDlg::closeEvent(QCloseEvent* e) {

@@ -24,6 +24,8 @@ class CVexaClientDlg : public QWidget {
   // The close question; Yes ends the run with status 0.
   void OnClose();
   void OpenGameWindow(QString url);
+  // Starts the engine and the portal's browser on the mini page; once.
+  void StartBrowser();
 
   std::shared_ptr<VexaSimleClient> m_client;
 
@@ -35,6 +37,7 @@ class CVexaClientDlg : public QWidget {
   void CreateButtons();
   void ApplySkinMask();
 
+  bool m_browserStarted = false;
   int m_nEdition = 0;
   int m_nSkinPending = 0;
   QImage m_skinImage;  // decoded once

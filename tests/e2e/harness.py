@@ -47,6 +47,7 @@ PORTAL_NAME = "ORVLPLAYZhalvar"
 PORTAL_GEOMETRY = (0, 0, 1200, 700)
 BROWSER_RECT = (460, 174, 1096, 592)  # left, top, right, bottom (exclusive)
 SKIN_BITMAP = 175
+CACHE_FOLDER = ("AppData", "Local", "Temp", "Wrenfold")  # below HOME
 QUESTION_TITLE = "溫馨提示"
 PAINT_TRACE = b"CVexaClientDlg---------1------------------OnPaint-\n"
 
@@ -380,7 +381,8 @@ def send_wm_delete(display, window):
 
 
 class Launcher:
-    def __init__(self, proc, stderr_path):
+    def __init__(self, proc, stderr_path, home):
+        self.home = home
         self.proc = proc
         self.pid = proc.pid
         self.stderr_path = stderr_path
@@ -521,6 +523,9 @@ class Session:
         for name in ("WAYLAND_DISPLAY", "QTWEBENGINE_REMOTE_DEBUGGING", "QT_QPA_PLATFORM"):
             env.pop(name, None)
         env["DISPLAY"] = self.display
+        # As on a desktop: under the C locale the toolkit and xdotool disagree
+        # on how non-ASCII window names are encoded.
+        env["LC_ALL"] = "C.UTF-8"
         return env
 
     def x(self, *argv, check=True):
@@ -557,7 +562,7 @@ class Session:
             proc = subprocess.Popen([str(executable or LAUNCHER), *args], env=env,
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                     preexec_fn=die_with_parent_in_own_session)
-        launcher = Launcher(proc, stderr_path)
+        launcher = Launcher(proc, stderr_path, home)
         self.launchers.append(launcher)
         return launcher
 
@@ -622,8 +627,14 @@ class Session:
 
     def debug_page(self, launcher, url=MINI_URL, timeout=START_TIMEOUT):
         """The launcher's page entry with this url on the debugging endpoint."""
-        wait_until(lambda: pids_holding_sockets(launcher.processes(), listening_socket_inodes(DEBUG_PORT)),
-                   timeout, "the launcher to listen on port %d" % DEBUG_PORT)
+        inodes = wait_until(lambda: listening_socket_inodes(DEBUG_PORT), timeout,
+                            "a program to listen on port %d" % DEBUG_PORT)
+        if not pids_holding_sockets(launcher.processes(), inodes):
+            others = pids_holding_sockets([int(p) for p in os.listdir("/proc") if p.isdigit()], inodes)
+            raise AssertionError(
+                "port %d belongs to another program (%s), not this launcher; run one launcher at a time"
+                % (DEBUG_PORT, ", ".join(b" ".join(cmdline(p)[:1]).decode() + " pid %d" % p for p in others)
+                   or "unknown"))
         state = {"pages": None}
 
         def listed():

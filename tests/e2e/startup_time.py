@@ -6,6 +6,7 @@ medians. Every run gets a fresh HOME (an empty engine cache) unless --warm.
 """
 
 import argparse
+import os
 import statistics
 import sys
 import time
@@ -44,6 +45,8 @@ def main():
     options = parser.parse_args()
     h.require_tools()
     results = []
+    # Other work on the machine skews the figures; say how busy it was.
+    print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
     with h.Session() as session:
         home = None
         if options.warm:
@@ -56,6 +59,7 @@ def main():
     print("median of %d runs (%s HOME): window mapped %.3f s, mini page loaded %.3f s" % (
         len(results), "one warm" if options.warm else "fresh",
         statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)))
+    print("load average after: %.2f %.2f %.2f" % os.getloadavg())
     return 0
 
 

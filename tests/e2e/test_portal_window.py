@@ -155,11 +155,9 @@ class PortalWindowTest(unittest.TestCase):
         try:
             h.wait_until(matches, h.SHORT_TIMEOUT, "the portal's picture", interval=0.5)
         except AssertionError:
-            for label, p, got, want in state["named"]:
-                with self.subTest(point=label):
-                    self.fail("%s %s: %s, expected %s" % (label, p, got, want))
-            self.fail("%d pixels differ from skin, buttons and root colour: %s"
-                      % (state["count"], "; ".join(state["bad"])))
+            named = "".join("%s %s: %s, expected %s; " % t for t in state["named"])
+            self.fail("%s%d pixels differ from skin, buttons and root colour, e.g. %s"
+                      % (named, state["count"], "; ".join(state["bad"])))
 
     def test_browser_shows_the_mini_page(self):
         s = self.session
@@ -187,6 +185,16 @@ class PortalWindowTest(unittest.TestCase):
             h.wait_until(covered, h.SHORT_TIMEOUT, "the page to cover the browser area", interval=0.5)
         except AssertionError:
             self.fail("share of skin pixels along the browser's inner edges: %s" % state["skin"])
+
+    def test_engine_data_lives_in_the_cache_folder(self):
+        home = self.launcher.home
+        cache = home.joinpath(*h.CACHE_FOLDER)
+        h.wait_until(lambda: cache.is_dir() and any(cache.iterdir()), h.SHORT_TIMEOUT,
+                     "engine data in %s" % cache)
+        engine_names = {"Cookies", "Cache", "Local Storage", "Session Storage", "History"}
+        stray = [str(p.relative_to(home)) for p in home.rglob("*")
+                 if p.name in engine_names and cache not in p.parents]
+        self.assertEqual(stray, [], "engine data outside the cache folder")
 
     def test_clicks_on_black_skin_fall_through(self):
         s = self.session

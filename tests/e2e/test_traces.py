@@ -38,7 +38,13 @@ class TracesTest(unittest.TestCase):
         helpers = h.wait_until(self.launcher.helper_processes, h.SHORT_TIMEOUT, "the engine's helper processes")
         self.assertTrue(all(h.cmdline(p)[0] == str(self.executable).encode() for p in helpers))
         stderr = self.launcher.stderr()
-        self.assertTrue(stderr.startswith(self.folder), "stderr begins %r" % stderr[:200])
+        # The toolkit's own diagnostics (whole lines) may come first; the
+        # launcher's first trace is the folder, before any paint.
+        start = stderr.find(self.folder)
+        self.assertGreaterEqual(start, 0, "stderr begins %r" % stderr[:200])
+        before = stderr[:start]
+        self.assertTrue(before == b"" or before.endswith(b"\n"), "stderr begins %r" % stderr[:200])
+        self.assertNotIn(b"OnPaint", before)
         self.assertEqual(len(self.directory_traces(stderr)), 1,
                          "%d processes ran the executable" % (len(helpers) + 1))
 

@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <mutex>
 
+#include "app/CVexaClientApp.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
@@ -114,7 +115,7 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
   qargv.push_back(nullptr);
   int qargc = static_cast<int>(args.size());
 
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  ConfigureGraphics();
   QApplication app(qargc, qargv.data());
   QApplication::setQuitOnLastWindowClosed(false);
   if (!StartSite()) {
@@ -132,6 +133,10 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
   S().portal = new CVexaClientDlg();
   S().portal->OnInitDialog();
   S().portal->show();
+  if (!WaitFor([] { return PortalView() != nullptr; })) {
+    std::fprintf(stderr, "the portal's browser did not start\n");
+    return 1;
+  }
 
   const int result = RUN_ALL_TESTS();
 

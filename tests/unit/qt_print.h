@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <ostream>
 
-// Readable QString values in failure messages; every test file includes this first.
+// Readable QString values in failure messages; every test file includes this.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
   *os << '[';
