@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/Edition.h"
+#include "browser/RecoveryRules.h"
 #include "browser/VexaSimleClient.h"
 #include "game/VexaGameView.h"
 #include "platform/PictureButton.h"
@@ -150,6 +151,10 @@ void CVexaClientDlg::OnPortalCommand(int id) {
 }
 
 void CVexaClientDlg::OpenGameWindow(QString url) {
+  if (!MayOpenGameWindow(VexaGameView::LiveCount())) {
+    Trace(QStringLiteral("VexaClient: too many game windows open, request ignored\n"));
+    return;
+  }
   hide();
   auto* game = new VexaGameView(this);
   game->m_strUrl = url;

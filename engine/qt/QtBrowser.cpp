@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QWebEngineProfile>
 #include <atomic>
 
+#include "browser/RecoveryRules.h"
 #include "engine/ProcessMessage.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtRuntime.h"
@@ -109,7 +111,26 @@ QString QtBrowser::GetMainFrameUrl() const {
 }
 
 void QtBrowser::Reload() {
+  // A reload the user asked for re-arms the automatic one.
+  m_lastCrashReloadMs = -1;
   if (m_view) m_view->page()->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtBrowser::OnRenderProcessTerminated(bool abnormal) {
+  if (!m_view) return;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs)) return;
+  m_lastCrashReloadMs = now;
+  ++m_crashReloads;
+  Trace(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n"));
+  // Not from inside the engine's notification.
+  QPointer<BrowserView> view = m_view;
+  QMetaObject::invokeMethod(
+      view,
+      [view] {
+        if (view) view->page()->triggerAction(QWebEnginePage::Reload);
+      },
+      Qt::QueuedConnection);
 }
 
 void QtBrowser::GoBack() {
@@ -177,6 +198,10 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
     : QWebEnginePage(profile, view), m_view(view) {
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
+  connect(this, &QWebEnginePage::renderProcessTerminated, this,
+          [this](RenderProcessTerminationStatus status, int) {
+            m_view->Handle()->OnRenderProcessTerminated(status != NormalTerminationStatus);
+          });
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {

@@ -33,12 +33,19 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
 
   BrowserView* View() const { return m_view; }
+  // An abnormal end of the page's renderer: reload once, not in a loop.
+  void OnRenderProcessTerminated(bool abnormal);
+
+  // Automatic reloads after renderer crashes, for tests.
+  int CrashReloads() const { return m_crashReloads; }
 
  private:
   QPointer<BrowserView> m_view;
   WindowHandle m_handle;
   bool m_popup;
   QPointer<QWidget> m_devTools;
+  qint64 m_lastCrashReloadMs = -1;
+  int m_crashReloads = 0;
 };
 
 // The page: hands navigation and new-window requests to the client and
