@@ -6,6 +6,7 @@
 #include "browser/ClientRules.h"
 #include "browser/DownloadRules.h"
 #include "browser/NavigationRules.h"
+#include "platform/ExternalUrl.h"
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 
@@ -14,7 +15,9 @@ BrowserClientBase::BrowserClientBase() : m_nEdition(BuildEdition()) {}
 bool BrowserClientBase::OnBeforePopup(const BrowserPtr& browser, const QString& targetUrl,
                                       WindowDisposition disposition) {
   if (PopupFoldsIntoBrowser(disposition)) {
-    if (browser && !targetUrl.isEmpty()) browser->LoadUrlInMainFrame(targetUrl);
+    // Loading here is the browser's own navigation, which the engine would
+    // not refuse: only web addresses, never a page's file: or chrome: target.
+    if (browser && IsSafeExternalUrl(targetUrl)) browser->LoadUrlInMainFrame(targetUrl);
     Trace(kPopupFoldedTrace);
     return true;
   }
