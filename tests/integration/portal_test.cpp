@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWebEngineProfile>
@@ -190,6 +191,14 @@ TEST_F(PortalTest, SecondRuntimeStartUpChangesNothing) {
   EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), debug);
   EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
   EXPECT_EQ(GlobalProfile()->persistentStoragePath(), CachePathFor(QDir::homePath()));
+}
+
+TEST_F(PortalTest, CacheFolderIsPrivateToTheUser) {
+  const QFileInfo cache(CachePathFor(QDir::homePath()));
+  ASSERT_TRUE(cache.isDir());
+  EXPECT_EQ(cache.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
 }
 
 TEST_F(PortalTest, MultiProcessRunOffersNoNativeBindings) {
