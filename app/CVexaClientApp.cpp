@@ -54,6 +54,7 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InstallQtPlatform();

@@ -93,12 +93,12 @@ void BrowserClientBase::OnBeforeDownload(const BrowserPtr&, const DownloadItem& 
 }
 
 void BrowserClientBase::OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) {
-  if (!browser) return;
   if (item.IsComplete()) {
     Trace(kDownloadDoneTrace);
-    if (browser->IsPopup() && !browser->HasDocument()) browser->CloseBrowser();
+    if (browser && browser->IsPopup() && !browser->HasDocument()) browser->CloseBrowser();
     return;
   }
+  if (!browser) return;
   bool goBack = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -22,9 +22,12 @@ QString DownloadFileName(const QString& url) {
     name += c;
   }
   name.remove(QStringLiteral(".."));
-  // A leading dot would hide the file; trailing dots and blanks confuse users.
-  while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
-  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  // A leading dot would hide the file; dots and blanks at the ends confuse users.
+  const auto trimEnds = [](QString& n) {
+    while (n.startsWith(QLatin1Char('.')) || n.startsWith(QLatin1Char(' '))) n.remove(0, 1);
+    while (n.endsWith(QLatin1Char('.')) || n.endsWith(QLatin1Char(' '))) n.chop(1);
+  };
+  trimEnds(name);
   if (name.isEmpty()) return QStringLiteral("download");
 
   // Keep the name within the file system's limit, and keep a short extension.
@@ -38,7 +41,10 @@ QString DownloadFileName(const QString& url) {
       stem.chop(1);
       if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
     }
+    // A cut right after a dot would join it to the extension's dot as "..".
+    while (!ext.isEmpty() && stem.endsWith(QLatin1Char('.'))) stem.chop(1);
     name = stem + ext;
+    trimEnds(name);
   }
   return name.isEmpty() ? QStringLiteral("download") : name;
 }

@@ -32,7 +32,7 @@ QStringList SplitEngineFlags(const QString& flags) {
     if (c == QLatin1Char('"')) {
       inQuotes = !inQuotes;
       inWord = true;
-    } else if (!inQuotes && c.isSpace()) {
+    } else if (!inQuotes && c == QLatin1Char(' ')) {
       if (inWord) words << current;
       current.clear();
       inWord = false;
@@ -49,9 +49,7 @@ QString JoinEngineFlags(const QStringList& words) {
   QStringList out;
   for (const QString& w : words) {
     if (w.isEmpty() || w.contains(QLatin1Char('"'))) continue;
-    bool blank = false;
-    for (const QChar c : w) blank = blank || c.isSpace();
-    out << (blank ? QLatin1Char('"') + w + QLatin1Char('"') : w);
+    out << (w.contains(QLatin1Char(' ')) ? QLatin1Char('"') + w + QLatin1Char('"') : w);
   }
   return out.join(QLatin1Char(' '));
 }

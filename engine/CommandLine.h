@@ -25,8 +25,8 @@ class CommandLine {
 // "--name" or "--name=value" for one switch: a name without "--" gets it.
 QString RenderSwitch(const CommandLine::Switch& sw);
 
-// Splits an engine flags text the way the engine reads it: blanks separate
-// words, double quotes group them.
+// Splits an engine flags text the way the engine reads it: spaces separate
+// words (other white space does not), double quotes group them.
 QStringList SplitEngineFlags(const QString& flags);
 
 // Joins words into one engine flags text that splits back into exactly those

@@ -24,6 +24,10 @@ int ProcessMessage::GetInt(qsizetype index) const {
   return v.typeId() == QMetaType::Int ? v.toInt() : 0;
 }
 
+bool ProcessMessage::IsInt(qsizetype index) const {
+  return index >= 0 && index < m_args.size() && m_args.at(index).typeId() == QMetaType::Int;
+}
+
 bool MessageNameIs(const ProcessMessage& message, const char* name) {
   const QByteArray utf8 = message.GetName().toUtf8();
   const size_t len = std::strlen(name);

@@ -19,6 +19,7 @@ class ProcessMessage {
   void SetInt(qsizetype index, int value);
   QString GetString(qsizetype index) const;
   int GetInt(qsizetype index) const;
+  bool IsInt(qsizetype index) const;
 
  private:
   QString m_name;

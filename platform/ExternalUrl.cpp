@@ -5,8 +5,8 @@
 bool IsSafeExternalUrl(const QString& url) {
   if (url.isEmpty()) return false;
   for (const QChar c : url) {
-    // Control characters have no place in an address handed to another program.
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    // Control characters (C0, DEL and C1) have no place in an address handed to another program.
+    if (c.category() == QChar::Other_Control) return false;
   }
   const QUrl parsed(url, QUrl::StrictMode);
   if (!parsed.isValid()) return false;

@@ -31,7 +31,9 @@ bool HandleLoginMessage(const BrowserPtr& browser, const ProcessMessage& message
 
 bool HandleLoginReply(const BrowserPtr& browser, const ProcessMessage& message) {
   if (!MessageNameIs(message, "login_reply")) return false;
-  Trace(message.GetInt(0) == 0 ? kLoginOkTrace : kLoginFailedTrace);
+  // A reply without its status is no acceptance.
+  const bool accepted = message.IsInt(0) && message.GetInt(0) == 0;
+  Trace(accepted ? kLoginOkTrace : kLoginFailedTrace);
   // Without a page there is no frame to alert in; the trace stands alone.
   if (browser) browser->ExecuteJavaScriptInMainFrame(kLoginReplyAlert);
   return true;

@@ -66,16 +66,19 @@ TYPED_TEST(SharedClientBehaviour, FoldedPopupWithoutTargetOrBrowserLoadsNothing)
   EXPECT_EQ(this->traces.lines, (QStringList{kPopupFoldedTrace, kPopupFoldedTrace}));
 }
 
-// Enable once OnBeforePopup filters its target: today a folded pop-up loads any scheme.
-TYPED_TEST(SharedClientBehaviour, DISABLED_FoldedPopupLoadsOnlyWebAddresses) {
+TYPED_TEST(SharedClientBehaviour, FoldedPopupLoadsOnlyWebAddresses) {
+  // Still suppressed: the new window never opens, whatever its target.
   for (const QString& target : {QStringLiteral("javascript:alert(document.cookie)"),
-                                QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/html,x")}) {
+                                QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/html,x"),
+                                QStringLiteral("chrome://settings"), QStringLiteral("h.test/mini/play/1")}) {
     for (const int d : {3, 4, 5, 6}) {
-      this->client->OnBeforePopup(this->mainBrowser, target, static_cast<WindowDisposition>(d));
+      EXPECT_TRUE(this->client->OnBeforePopup(this->mainBrowser, target, static_cast<WindowDisposition>(d)));
     }
   }
   EXPECT_TRUE(this->mainBrowser->mainFrameLoads.isEmpty())
       << this->mainBrowser->mainFrameLoads.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(this->traces.lines.size(), 20);
+  EXPECT_EQ(this->traces.lines.count(kPopupFoldedTrace), 20);
 }
 
 TYPED_TEST(SharedClientBehaviour, TracksTheFirstBrowserUntilItCloses) {

@@ -152,13 +152,17 @@ TEST_F(LoginExchangeTest, ReplyTracesTheOutcomeAndAlwaysAlerts) {
     QString trace;
   };
   ProcessMessage empty(QStringLiteral("login_reply"));
+  ProcessMessage text(QStringLiteral("login_reply"));
+  text.SetSize(1);
+  text.SetString(0, QStringLiteral("0"));
   const std::vector<Case> cases = {
       {Reply(QStringLiteral("login_reply"), 0), QStringLiteral("Renderer process, login ok\r\n")},
       {Reply(QStringLiteral("login_reply"), 1), QStringLiteral("Renderer process, login failed\r\n")},
       {Reply(QStringLiteral("login_reply"), -1), QStringLiteral("Renderer process, login failed\r\n")},
       {Reply(QStringLiteral("login_reply"), 42), QStringLiteral("Renderer process, login failed\r\n")},
-      // A missing status reads as 0.
-      {empty, QStringLiteral("Renderer process, login ok\r\n")},
+      // A reply without an integer status is no acceptance.
+      {empty, QStringLiteral("Renderer process, login failed\r\n")},
+      {text, QStringLiteral("Renderer process, login failed\r\n")},
   };
   for (const Case& c : cases) {
     traces.lines.clear();

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "app/StartupRules.h"
+#include "browser/RecoveryRules.h"
+
+TEST(RecoveryRules, ARendererCrashReloadsOnceWithinTheWindow) {
+  struct Case {
+    bool abnormal;
+    qint64 now;
+    qint64 lastAutoReload;
+    bool reload;
+  };
+  const Case cases[] = {
+      {true, 50'000, -1, true},                             // first crash
+      {false, 50'000, -1, false},                           // a normal end is no crash
+      {true, 50'000, 50'000 - 9'999, false},                // dies again within the window
+      {true, 50'000, 50'000 - kCrashReloadWindowMs, true},  // the window has passed
+      {true, 0, -1, true},                                  // right at start
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShouldReloadAfterCrash(c.abnormal, c.now, c.lastAutoReload), c.reload)
+        << c.abnormal << " " << c.now << " " << c.lastAutoReload;
+  }
+}
+
+TEST(RecoveryRules, GameWindowsAreBounded) {
+  EXPECT_TRUE(MayOpenGameWindow(0));
+  EXPECT_TRUE(MayOpenGameWindow(kMaxGameWindows - 1));
+  EXPECT_FALSE(MayOpenGameWindow(kMaxGameWindows));
+  EXPECT_FALSE(MayOpenGameWindow(1000));
+}
+
+TEST(StartupRules, GlIntegrationIsSkippedOnlyWithoutAChoiceAndWithoutAGpu) {
+  EXPECT_TRUE(ShouldSkipGlIntegration(false, false));
+  EXPECT_FALSE(ShouldSkipGlIntegration(false, true));
+  EXPECT_FALSE(ShouldSkipGlIntegration(true, false));
+  EXPECT_FALSE(ShouldSkipGlIntegration(true, true));
+}
