@@ -9,6 +9,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWindow>
 #include <atomic>
 
 #include "browser/RecoveryRules.h"
@@ -172,6 +173,9 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
   tools->setWindowTitle(QStringLiteral("DevTools"));
   m_view->page()->setDevToolsPage(tools->page());
   m_devTools = tools;
+  tools->winId();
+  if (tools->windowHandle() && m_view->window()->windowHandle())
+    tools->windowHandle()->setTransientParent(m_view->window()->windowHandle());
   tools->show();
 }
 

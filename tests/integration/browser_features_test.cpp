@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "Harness.h"
 #include "browser/DownloadRules.h"
@@ -112,6 +113,8 @@ TEST_P(BrowserFeaturesTest, F12OpensOneDevToolsWindowOwnedByTheBrowserWindow) {
   ASSERT_TRUE(WaitFor([] { return DevToolsWindow() != nullptr; }));
   QWidget* tools = DevToolsWindow();
   EXPECT_EQ(tools->parentWidget(), m_view->window());
+  ASSERT_NE(tools->windowHandle(), nullptr);
+  EXPECT_EQ(tools->windowHandle()->transientParent(), m_view->window()->windowHandle());
   // The second key reaches the open window at once; nothing is left to come.
   QTest::keyClick(Input(), Qt::Key_F12);
   QCoreApplication::processEvents();
