@@ -1,0 +1,893 @@
+#!/usr/bin/env python3
+"""Start-up, memory, navigation and idle benchmark of the launcher against
+two references: the floor program (bare engine, same settings) and Debian's
+Chromium in app mode. Standard library only; see bench/README.md.
+
+Programs run one at a time on a private Xvfb, interleaved round by round
+(A B C, A B C, ...). Round 0 is cold (page cache dropped before each program),
+the others warm. Every launch gets a fresh HOME.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import re
+import shlex
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAMS = ("launcher", "floor", "chromium")
+PAINT_LINES = {
+    "launcher": "CVexaClientDlg---------1------------------OnPaint-",
+    "floor": "vexa_bench_floor: first paint",
+}
+DEBUG_PORT = 8088
+DEFAULT_ORIGIN = {"launcher": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
+BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
+PARK = (1599, 899)  # pointer position away from every window
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+BEACON_RE = re.compile(r"^\S+ \S+ /beacon\?page=([\w-]+)(?:&t=(\d+))?")
+
+
+def now():
+    return time.monotonic()
+
+
+# --- timestamped line sources ----------------------------------------------
+
+
+class Lines:
+    """Lines from a pipe, each stamped with the monotonic time it arrived."""
+
+    def __init__(self, stream, name, log_path=None, origin=None):
+        self.items = []
+        self.cond = threading.Condition()
+        self.closed = False
+        self.log = open(log_path, "w", encoding="utf-8") if log_path else None
+        self.origin = now() if origin is None else origin
+        self.thread = threading.Thread(target=self._pump, args=(stream,), name=name, daemon=True)
+        self.thread.start()
+
+    def _pump(self, stream):
+        for raw in iter(stream.readline, b""):
+            t = now()
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            with self.cond:
+                self.items.append((t, line))
+                self.cond.notify_all()
+            self._write(t, line)
+        with self.cond:
+            self.closed = True
+            self.cond.notify_all()
+        with self.cond:
+            if self.log:
+                self.log.close()
+                self.log = None
+
+    def _write(self, t, line):
+        with self.cond:
+            if self.log:
+                self.log.write("%9.1f ms  %s\n" % ((t - self.origin) * 1000, line))
+
+    def mark(self, t, text):
+        """A line of ours in the log, so the program's traces read against it."""
+        self._write(t, "[bench] " + text)
+
+    def wait_for(self, match, after, timeout):
+        """First (time, line, result) with time >= after and match(line) truthy."""
+        deadline = now() + timeout
+        i = 0
+        with self.cond:
+            while True:
+                while i < len(self.items):
+                    t, line = self.items[i]
+                    i += 1
+                    if t >= after:
+                        m = match(line)
+                        if m:
+                            return t, line, m
+                left = deadline - now()
+                if left <= 0 or self.closed:
+                    return None
+                self.cond.wait(left)
+
+
+class MapWatch:
+    """MapNotify events of top-level windows, from `xev -root`."""
+
+    def __init__(self, display, log_path):
+        self.proc = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=dict(os.environ, DISPLAY=display),
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.lines = Lines(self.proc.stdout, "xev", log_path)
+
+    def first_map(self, after, timeout):
+        pending = {"map": None}
+
+        def match(line):
+            # "MapNotify event, ..." then "    event 0x.., window 0xID, override NO"
+            if line.startswith("MapNotify event"):
+                pending["map"] = True
+                return None
+            if pending["map"]:
+                pending["map"] = None
+                m = re.search(r"window (0x[0-9a-f]+), override (\w+)", line)
+                if m and m.group(2) == "NO":
+                    return m.group(1)
+            return None
+
+        return self.lines.wait_for(match, after, timeout)
+
+    def close(self):
+        stop_group(self.proc)
+
+
+# --- processes --------------------------------------------------------------
+
+
+def proc_table():
+    """pid -> (ppid, sid, own+reaped-children ticks, starttime)."""
+    table = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name, "rb") as f:
+                data = f.read().decode("ascii", "replace")
+        except OSError:
+            continue
+        rest = data[data.rindex(")") + 2:].split()
+        ppid, sid = int(rest[1]), int(rest[3])
+        ticks = sum(int(x) for x in rest[11:15])  # utime stime cutime cstime
+        table[int(name)] = (ppid, sid, ticks, int(rest[19]))
+    return table
+
+
+def env_home(pid):
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            for item in f.read().split(b"\0"):
+                if item.startswith(b"HOME="):
+                    return item[5:].decode("utf-8", "replace")
+    except OSError:
+        pass
+    return None
+
+
+def tree(root, table=None, home=None):
+    """The root, its descendants, whatever else runs in its session, and
+    (given the launch's private HOME) helpers that left both, such as
+    Chromium's crash handler."""
+    table = table or proc_table()
+    members = {p for p, v in table.items() if v[1] == root}
+    if root in table:
+        members.add(root)
+    if home:
+        members |= {p for p in table if p not in members and env_home(p) == home}
+    grew = True
+    while grew:
+        grew = False
+        for p, v in table.items():
+            if p not in members and v[0] in members:
+                members.add(p)
+                grew = True
+    return members
+
+
+def tree_memory_kb(root, home):
+    """Pss of the tree, split into anonymous + shared memory and file pages.
+    Pss splits each shared page among every process mapping it, also
+    processes outside the tree: other Qt WebEngine programs on the machine
+    lower the file part of a Qt program's Pss. Also says how many processes
+    outside the tree map the Qt engine library."""
+    sums = {"Pss": 0, "Pss_Anon": 0, "Pss_Shmem": 0, "Pss_File": 0}
+    pids = tree(root, home=home)
+    for p in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % p) as f:
+                for line in f:
+                    key = line.split(":", 1)[0]
+                    if key in sums:
+                        sums[key] += int(line.split()[1])
+        except OSError:
+            pass
+    sharers = 0
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) not in pids:
+            try:
+                with open("/proc/%s/maps" % name, "rb") as f:
+                    sharers += b"libQt6WebEngineCore" in f.read()
+            except OSError:
+                pass
+    return {"pss_kb": sums["Pss"], "pss_anon_shmem_kb": sums["Pss_Anon"] + sums["Pss_Shmem"],
+            "pss_file_kb": sums["Pss_File"], "processes": len(pids), "engine_sharers": sharers}
+
+
+def tree_ticks(root, home):
+    table = proc_table()
+    return {(p, table[p][3]): table[p][2] for p in tree(root, table, home) if p in table}
+
+
+def stop_group(proc, grace=0.0, home=None):
+    pids = tree(proc.pid, home=home)
+    for sig in ([signal.SIGTERM] if grace else []) + [signal.SIGKILL]:
+        for p in pids:
+            try:
+                os.kill(p, sig)
+            except ProcessLookupError:
+                pass
+        try:
+            os.killpg(proc.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            pass
+        if grace:
+            time.sleep(grace)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        pass
+    deadline = now() + 15
+    while now() < deadline and any(p in proc_table() for p in pids):
+        time.sleep(0.05)
+
+
+def port_listening(port):
+    want = ":%04X" % port
+    for path in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(path) as f:
+                next(f)
+                for line in f:
+                    fields = line.split()
+                    if fields[1].endswith(want) and fields[3] == "0A":
+                        return True
+        except OSError:
+            pass
+    return False
+
+
+def cpu_times():
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    return sum(fields), fields[3] + fields[4]  # all, idle + iowait
+
+
+def machine_busy(interval):
+    total0, idle0 = cpu_times()
+    time.sleep(interval)
+    total1, idle1 = cpu_times()
+    return 100.0 * (1 - (idle1 - idle0) / max(1, total1 - total0))
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=False)
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+# --- screen -------------------------------------------------------------------
+
+
+def screenshot(display):
+    data = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, check=True, timeout=30).stdout
+    # P6 header: magic, width, height, maxval, one blank, then RGB bytes.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    width, height = int(fields[1]), int(fields[2])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise RuntimeError("unexpected screenshot format %r" % fields)
+    return width, height, data[pos + 1:]
+
+
+def find_page_origin(display, bar_height, page_width):
+    """The mini page's top-left on screen: its header's bottom border is a
+    row of page_width #ffb347 pixels, bar_height-2 below the page top."""
+    width, height, pixels = screenshot(display)
+    run = BORDER_RGB * (page_width - 8)
+    i = pixels.find(run)
+    while i >= 0 and i % 3:
+        i = pixels.find(run, i + 1)
+    if i < 0:
+        return None
+    y, x = divmod(i // 3, width)
+    return x, y - (bar_height - 2)
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)
+
+
+# --- the bench ----------------------------------------------------------------
+
+
+class Bench:
+    def __init__(self, opts):
+        self.o = opts
+        self.tmp = os.path.join(opts.out, "tmp")
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        os.makedirs(self.tmp)
+        self.work = tempfile.mkdtemp(prefix="vexa-bench-", dir=opts.workdir)
+        self.procs = []
+        self.origin = {}
+        self.rects = None
+        self.notes = []
+        self.settings = cmake_settings(opts.launcher)
+
+    # set-up ------------------------------------------------------------------
+
+    def start(self):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x900x24", "-noreset",
+                                 "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        self.procs.append(xvfb)
+        os.close(w)
+        with os.fdopen(r) as f:
+            self.display = ":" + f.readline().strip()
+        if self.display == ":":
+            raise SystemExit("Xvfb did not start")
+        self.maps = MapWatch(self.display, os.path.join(self.tmp, "xev.log"))
+        self.procs.append(self.maps.proc)
+
+        # The request log is a FIFO: each line reaches us the moment the
+        # server writes it, so its arrival time is the server's time.
+        fifo = os.path.join(self.work, "requests.fifo")
+        os.mkfifo(fifo)
+        rfd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        s = self.settings
+        server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tests/site/server.py"), "--port", "0", "--log", fifo,
+             "--orvl-host", s["orvl"], "--molt-host", s["molt"], "--gs-host", s["gs"]],
+            stdout=subprocess.PIPE, start_new_session=True)
+        self.procs.append(server)
+        line = server.stdout.readline().decode()
+        if not line.startswith("READY "):
+            raise SystemExit("demo site did not start: %r" % line)
+        self.port = int(line.split()[1])
+        os.set_blocking(rfd, True)
+        self.requests = Lines(os.fdopen(rfd, "rb"), "requests",
+                              os.path.join(self.tmp, "requests.log"))
+        hosts = [s["orvl"], s["molt"], s["gs"], "other.test"]
+        self.rules = ", ".join("MAP %s 127.0.0.1:%d" % (h, self.port) for h in hosts)
+        web = s["orvl"] if s["edition"] == "ORVLPLAY" else s["molt"]
+        path = "/mini/index/91" if s["edition"] == "ORVLPLAY" else "/campaign/thinclient/zhalvar/"
+        self.mini_url = "http://%s%s" % (web, path)
+        self.mini_beacon = "mini-orvl" if s["edition"] == "ORVLPLAY" else "mini-molt"
+
+    def stop(self):
+        for p in reversed(self.procs):
+            stop_group(p)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # one launch --------------------------------------------------------------
+
+    def command(self, program, home):
+        if program == "launcher":
+            return [self.o.launcher]
+        if program == "floor":
+            return [self.o.floor] + (["--gl"] if self.o.floor_gl else []) + [self.mini_url]
+        return [self.o.chromium, "--app=" + self.mini_url, "--user-data-dir=" + os.path.join(home, "chromium"),
+                "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--no-sandbox", "--disable-gpu", "--host-resolver-rules=" + self.rules,
+                *self.o.chromium_flag]
+
+    def environment(self, program, home):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "QTWEBENGINE_", "QT_", "CHROMIUM_", "CHROME_"))}
+        env.update(HOME=home, DISPLAY=self.display)
+        if program != "chromium":
+            env["QTWEBENGINE_CHROMIUM_FLAGS"] = '--disable-gpu "--host-resolver-rules=%s"' % self.rules
+            if os.geteuid() == 0:
+                env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        return env
+
+    def launch(self, program, tag, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        xdotool(self.display, "mousemove", str(PARK[0]), str(PARK[1]))
+        self.busy_before = self.wait_calm()
+        home = tempfile.mkdtemp(prefix="home-%s-" % program, dir=self.work)
+        if program == "chromium":
+            # A Chinese page in an English browser gets a translation bubble
+            # over it: work and memory no user of the mini page would see.
+            prefs = os.path.join(home, "chromium", "Default")
+            os.makedirs(prefs)
+            with open(os.path.join(prefs, "Preferences"), "w") as f:
+                json.dump({"translate": {"enabled": False}}, f)
+        t0 = now()
+        wall0 = time.time()
+        proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home), stdin=stdin,
+                                stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+        err = Lines(proc.stderr, "stderr", os.path.join(self.tmp, "%s-%s.stderr.log" % (tag, program)), origin=t0)
+        return proc, err, t0, wall0, home
+
+    def finish(self, proc, home):
+        stop_group(proc, grace=0, home=home)
+        shutil.rmtree(home, ignore_errors=True)
+
+    def wait_calm(self):
+        """Other work on the machine skews every figure: give it a moment to
+        pass, and return how busy the machine was just before the start."""
+        deadline = now() + self.o.calm_wait
+        while True:
+            busy = machine_busy(1.0)
+            if busy <= self.o.calm_busy or now() >= deadline:
+                return busy
+
+    def debug_port_free(self, program, r):
+        """Only one process may own the launcher's debugging port: wait for
+        it, or skip this launcher run."""
+        if program != "launcher":
+            return True
+        deadline = now() + self.o.port_wait
+        while port_listening(DEBUG_PORT):
+            if now() > deadline:
+                r["errors"].append("skipped: 127.0.0.1:%d stayed busy for %.0f s" % (DEBUG_PORT, self.o.port_wait))
+                return False
+            time.sleep(0.5)
+        return True
+
+    def beacon(self, page, after, timeout):
+        def match(line):
+            m = BEACON_RE.match(line)
+            return m if m and m.group(1) == page else None
+
+        return self.requests.wait_for(match, after, timeout)
+
+    def click(self, program, selector):
+        x0, y0 = self.origin.get(program, DEFAULT_ORIGIN[program])
+        left, top, w, h = self.rects[selector]
+        return int(x0 + left + w / 2), int(y0 + top + h / 2)
+
+    # calibration: element boxes, from the floor --------------------------------
+
+    def calibrate(self):
+        proc, err, t0, _, home = self.launch("floor", "calibrate", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            out = Lines(proc.stdout, "floor-out")
+            if not self.beacon(self.mini_beacon, t0, self.o.timeout):
+                raise RuntimeError("floor: no %s beacon while calibrating" % self.mini_beacon)
+            proc.stdin.write(b"rects #game12 #static .bar\n")
+            proc.stdin.flush()
+            got = out.wait_for(lambda l: l.startswith("RECTS ") and l, t0, 30)
+            if not got:
+                raise RuntimeError("floor: no element boxes")
+            self.rects = json.loads(got[1][6:])
+            if any(v is None for v in self.rects.values()):
+                raise RuntimeError("floor: missing elements %r" % self.rects)
+        finally:
+            self.finish(proc, home)
+
+    def locate(self, program):
+        if program in self.origin:
+            return
+        bar = self.rects[".bar"]
+        found = find_page_origin(self.display, int(round(bar[3])), int(round(bar[2])))
+        if found:
+            self.origin[program] = found
+        else:
+            self.notes.append("%s: mini page not found on screen; clicks use %r" % (program, DEFAULT_ORIGIN[program]))
+            self.origin[program] = DEFAULT_ORIGIN[program]
+
+    # the measured launches -----------------------------------------------------
+
+    def main_run(self, program, rnd, cold):
+        r = {"program": program, "round": rnd, "cold": cold, "loadavg": os.getloadavg()[0], "errors": []}
+        if not self.debug_port_free(program, r):
+            return r
+        if cold:
+            r["caches_dropped"] = drop_caches()
+        proc, err, t0, wall0, home = self.launch(program, "r%d" % rnd)
+        r["busy_before_pct"] = self.busy_before
+        try:
+            timeout = self.o.timeout
+            got = self.beacon(self.mini_beacon, t0, timeout)
+            if not got:
+                raise RuntimeError("no %s beacon within %.0f s" % (self.mini_beacon, timeout))
+            t_load = got[0]
+            err.mark(t_load, "%s beacon" % self.mini_beacon)
+            r["exec_load_ms"] = (t_load - t0) * 1000
+            if got[2].group(2):  # the page's own clock at its load event
+                r["exec_load_event_ms"] = int(got[2].group(2)) - wall0 * 1000
+            mapped = self.maps.first_map(t0, 5)
+            if mapped:
+                r["exec_map_ms"] = (mapped[0] - t0) * 1000
+                r["window"] = mapped[2]
+            if program in PAINT_LINES:
+                line = PAINT_LINES[program]
+                painted = err.wait_for(lambda l: line in l, t0, 5)
+                if painted:
+                    r["exec_paint_ms"] = (painted[0] - t0) * 1000
+                else:
+                    r["errors"].append("no first-paint line")
+            elif mapped:
+                r["exec_paint_ms"] = r["exec_map_ms"]
+            if err.wait_for(lambda l: "devtools" in l and "Cannot start" in l, t0, 0):
+                r["errors"].append("debugging port was busy")
+
+            time.sleep(max(0.0, t_load + self.o.settle - now()))
+            r.update(tree_memory_kb(proc.pid, home))
+
+            self.locate(program)
+            x, y = self.click(program, "#game12")
+            xdotool(self.display, "mousemove", str(x), str(y))
+            time.sleep(0.3)  # the hover repaint is not part of the navigation
+            t_click = now()
+            err.mark(t_click, "click on #game12")
+            xdotool(self.display, "click", "1")
+            got = self.beacon("game", t_click, self.o.timeout)
+            if got:
+                r["game_nav_ms"] = (got[0] - t_click) * 1000
+                err.mark(got[0], "game beacon")
+            else:
+                r["errors"].append("no game beacon after the click at %d,%d" % (x, y))
+        except (RuntimeError, subprocess.SubprocessError) as e:
+            r["errors"].append(str(e))
+        finally:
+            self.finish(proc, home)
+        return r
+
+    def idle_run(self, program, rnd):
+        r = {"program": program, "round": rnd, "errors": []}
+        if not self.debug_port_free(program, r):
+            return r
+        proc, err, t0, _, home = self.launch(program, "r%d-idle" % rnd)
+        r["busy_before_pct"] = self.busy_before
+        try:
+            if not self.beacon(self.mini_beacon, t0, self.o.timeout):
+                raise RuntimeError("idle run: no %s beacon" % self.mini_beacon)
+            time.sleep(0.5)
+            self.locate(program)
+            x, y = self.click(program, "#static")
+            t_click = now()
+            xdotool(self.display, "mousemove", str(x), str(y), "click", "1", "mousemove", str(PARK[0]), str(PARK[1]))
+            got = self.beacon("static", t_click, self.o.timeout)
+            if not got:
+                raise RuntimeError("idle run: no static beacon after the click at %d,%d" % (x, y))
+            before = tree_ticks(proc.pid, home)
+            t_a = now()
+            time.sleep(self.o.idle)
+            after = tree_ticks(proc.pid, home)
+            spent = sum(v - before.get(k, 0) for k, v in after.items()) / CLK_TCK
+            r["idle_cpu_pct"] = 100.0 * spent / (now() - t_a)
+            r["idle_pss_kb"] = tree_memory_kb(proc.pid, home)["pss_kb"]
+        except (RuntimeError, subprocess.SubprocessError) as e:
+            r["errors"].append(str(e))
+        finally:
+            self.finish(proc, home)
+        return r
+
+    def run(self, results, saved):
+        """Appends to results as it goes; saved(results) after every launch."""
+        self.start()
+        try:
+            self.calibrate()
+            rounds = ([True] if self.o.cold else []) + [False] * self.o.runs
+            for rnd, cold in enumerate(rounds):
+                for program in self.o.programs:
+                    r = self.main_run(program, rnd, cold)
+                    results.append(r)
+                    log_run(r)
+                    saved(results)
+                if self.o.idle > 0:
+                    for program in self.o.programs:
+                        r = self.idle_run(program, rnd)
+                        results.append(r)
+                        log_run(r)
+                        saved(results)
+        finally:
+            self.stop()
+
+
+def log_run(r):
+    keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "pss_kb", "pss_anon_shmem_kb", "engine_sharers",
+            "processes", "game_nav_ms", "idle_cpu_pct")
+    parts = ["%s=%.1f" % (k, r[k]) for k in keys + ("busy_before_pct",) if k in r]
+    print("round %d %-8s %s%s" % (r["round"], r["program"], " ".join(parts),
+                                  ("  ERRORS: " + "; ".join(r["errors"])) if r["errors"] else ""), flush=True)
+
+
+def cmake_settings(launcher):
+    s = {"edition": "ORVLPLAY", "orvl": "www.orvlgame.test", "molt": "www.moltgame.test", "gs": "gs.orvlgame.test"}
+    names = {"VEXA_EDITION": "edition", "VEXA_ORVLPLAY_WEB_HOST": "orvl", "VEXA_MOLTPLAY_WEB_HOST": "molt",
+             "VEXA_GAME_SERVER_HOST": "gs"}
+    cache = os.path.join(os.path.dirname(os.path.abspath(launcher)), "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache, encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"^(\w+):\w+=(.*)$", line.strip())
+                if m and m.group(1) in names:
+                    s[names[m.group(1)]] = m.group(2)
+    return s
+
+
+# --- report ---------------------------------------------------------------------
+
+METRICS = [
+    # key, title, unit, run kind
+    ("exec_paint_ms", "exec → window first painted", "ms", "main"),
+    ("exec_load_ms", "exec → mini page loaded", "ms", "main"),
+    ("pss_kb", "process tree PSS, 3 s after load", "MiB", "main"),
+    ("pss_anon_shmem_kb", "PSS: anonymous + shared-memory part", "MiB", "main"),
+    ("game_nav_ms", "game link → game page loaded", "ms", "main"),
+    ("idle_cpu_pct", "idle CPU on /static", "% of one core", "idle"),
+]
+
+# name, numerator (program, key), denominator (program, key) or None, limit
+TARGETS = [
+    ("exec→loaded, launcher / floor", ("launcher", "exec_load_ms"), ("floor", "exec_load_ms"), 1.05),
+    ("exec→loaded, launcher / Chromium", ("launcher", "exec_load_ms"), ("chromium", "exec_load_ms"), 0.60),
+    ("PSS, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb"), 1.10),
+    ("PSS, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb"), 0.75),
+    ("launcher exec→painted / floor exec→loaded", ("launcher", "exec_paint_ms"), ("floor", "exec_load_ms"), 0.35),
+    ("game link→loaded, launcher / floor", ("launcher", "game_nav_ms"), ("floor", "game_nav_ms"), 1.2),
+    ("idle CPU of the launcher (% of one core)", ("launcher", "idle_cpu_pct"), None, 0.5),
+]
+EXTRA_RATIOS = [
+    ("exec→painted, launcher / floor", ("launcher", "exec_paint_ms"), ("floor", "exec_paint_ms")),
+    ("exec→painted, launcher / Chromium", ("launcher", "exec_paint_ms"), ("chromium", "exec_paint_ms")),
+    ("game link→loaded, launcher / Chromium", ("launcher", "game_nav_ms"), ("chromium", "game_nav_ms")),
+    ("exec→loaded, floor / Chromium", ("floor", "exec_load_ms"), ("chromium", "exec_load_ms")),
+    ("PSS, floor / Chromium", ("floor", "pss_kb"), ("chromium", "pss_kb")),
+    ("PSS anonymous + shared memory, launcher / floor", ("launcher", "pss_anon_shmem_kb"),
+     ("floor", "pss_anon_shmem_kb")),
+    ("PSS anonymous + shared memory, launcher / Chromium", ("launcher", "pss_anon_shmem_kb"),
+     ("chromium", "pss_anon_shmem_kb")),
+]
+
+
+def value(results, program, key, rnd):
+    for r in results:
+        if r["program"] == program and r["round"] == rnd and key in r:
+            v = r[key]
+            return v / 1024.0 if key.endswith("_kb") else v
+    return None
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return min(values), statistics.median(values), max(values), len(values)
+
+
+def fmt(v, digits=1):
+    return "–" if v is None else ("%.*f" % (digits, v))
+
+
+def pair_ratios(results, num, den, rounds):
+    out = []
+    for rnd in rounds:
+        a = value(results, num[0], num[1], rnd)
+        if den is None:
+            out.append(a)
+            continue
+        b = value(results, den[0], den[1], rnd)
+        out.append(a / b if a is not None and b else None)
+    return out
+
+
+def report(results, opts, meta):
+    rounds = sorted({r["round"] for r in results})
+    cold_rounds = [0] if opts.cold else []
+    warm = [x for x in rounds if x not in cold_rounds]
+    lines = ["# Benchmark results", "",
+             "Made by: `%s`" % meta["command"], "",
+             "| | |", "|---|---|"]
+    for k in ("date", "commit", "cpu", "qt", "chromium", "load average (1 min) at each run start",
+              "machine busy in the second before each launch (% of all cores)",
+              "other processes mapping the Qt engine library when PSS was read", "caches dropped",
+              "warm runs", "idle window"):
+        lines.append("| %s | %s |" % (k, meta.get(k, "")))
+    lines += ["", "## Figures", "",
+              "Warm: min / **median** / max over the warm runs; cold: the one run after dropping the page cache.", "",
+              "| Metric | Program | Cold | Warm min | Warm median | Warm max | n |",
+              "|---|---|---:|---:|---:|---:|---:|"]
+    for key, title, unit, _ in METRICS:
+        for p in opts.programs:
+            s = spread([value(results, p, key, x) for x in warm])
+            cold = value(results, p, key, 0) if cold_rounds else None
+            digits = 2 if key == "idle_cpu_pct" else (1 if key.endswith("_kb") else 0)
+            if s:
+                lines.append("| %s (%s) | %s | %s | %s | **%s** | %s | %d |" % (
+                    title, unit, p, fmt(cold, digits), fmt(s[0], digits), fmt(s[1], digits), fmt(s[2], digits), s[3]))
+            else:
+                lines.append("| %s (%s) | %s | %s | – | – | – | 0 |" % (title, unit, p, fmt(cold, digits)))
+    lines += ["", "## Ratios per pair of runs", "",
+              "Each ratio compares two runs of the same round (run next to each other).", "",
+              "| Ratio | Cold | Warm min | Warm median | Warm max | Target | Met (warm median) |",
+              "|---|---:|---:|---:|---:|---:|---|"]
+    verdicts = []
+    for name, num, den, limit in TARGETS:
+        if num[0] not in opts.programs or (den and den[0] not in opts.programs):
+            continue
+        s = spread(pair_ratios(results, num, den, warm))
+        cold = pair_ratios(results, num, den, cold_rounds)[0] if cold_rounds else None
+        met = None if not s else s[1] <= limit
+        verdicts.append((name, s[1] if s else None, limit, met))
+        lines.append("| %s | %s | %s | **%s** | %s | ≤ %s | %s |" % (
+            name, fmt(cold, 2), fmt(s and s[0], 2), fmt(s and s[1], 2), fmt(s and s[2], 2), limit,
+            "–" if met is None else ("yes" if met else "**no**")))
+    for name, num, den in EXTRA_RATIOS:
+        if num[0] not in opts.programs or den[0] not in opts.programs:
+            continue
+        s = spread(pair_ratios(results, num, den, warm))
+        cold = pair_ratios(results, num, den, cold_rounds)[0] if cold_rounds else None
+        lines.append("| %s | %s | %s | %s | %s | | |" % (
+            name, fmt(cold, 2), fmt(s and s[0], 2), fmt(s and s[1], 2), fmt(s and s[2], 2)))
+    lines += ["", "![medians with min–max whiskers; crosses: cold run](chart.png)", ""]
+    errors = ["round %d %s: %s" % (r["round"], r["program"], "; ".join(r["errors"])) for r in results if r["errors"]]
+    if errors or meta["notes"]:
+        lines += ["## Problems seen in this run", ""] + ["- " + e for e in meta["notes"] + errors] + [""]
+    lines += ["Raw figures: `results.json`; per-run standard error with arrival times: `tmp/` (not kept in git).", ""]
+    return "\n".join(lines), verdicts
+
+
+def chart(results, opts, out):
+    rounds = sorted({r["round"] for r in results})
+    warm = [x for x in rounds if not (opts.cold and x == 0)]
+    dat = os.path.join(out, "chart.dat")
+    with open(dat, "w") as f:
+        for key, title, unit, _ in METRICS:
+            f.write("# %s (%s)\n" % (title, unit))
+            for i, p in enumerate(opts.programs):
+                s = spread([value(results, p, key, x) for x in warm])
+                cold = value(results, p, key, 0) if opts.cold else None
+                if s:
+                    f.write('%d "%s" %g %g %g %s\n' % (i, p, s[1], s[0], s[2], "NaN" if cold is None else "%g" % cold))
+                else:
+                    f.write('%d "%s" NaN NaN NaN NaN\n' % (i, p))
+            f.write("\n\n")
+    gp = os.path.join(out, "chart.gp")
+    panels = []
+    for n, (key, title, unit, _) in enumerate(METRICS):
+        panels.append(
+            'set title "%s"; set ylabel "%s"\n'
+            "plot 'chart.dat' index %d using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \\\n"
+            "     '' index %d using 1:3:4:5 with yerrorbars lc rgb 'black' pt -1 notitle, \\\n"
+            "     '' index %d using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle"
+            % (title.replace("→", "->"), unit, n, n, n))
+    with open(gp, "w") as f:
+        f.write("# Made by bench/bench.py; rerun from this folder with: gnuplot chart.gp\n"
+                "set terminal pngcairo size 2100,520 font 'sans,10'\nset output 'chart.png'\n"
+                "set multiplot layout 1,%d title 'bars: warm medians, whiskers: warm min-max, x: cold run' font ',12'\n"
+                "set tmargin 5\nset style fill solid 0.6 border -1\nset boxwidth 0.6\nset xrange [-0.6:%g]\n"
+                "set yrange [0:*]\nset grid ytics\nset xtics nomirror\n\n%s\nunset multiplot\n"
+                % (len(METRICS), len(opts.programs) - 0.4, "\n".join(panels)))
+    subprocess.run(["gnuplot", "chart.gp"], cwd=out, check=False)
+
+
+def machine_meta(opts):
+    def out(cmd):
+        try:
+            return subprocess.run(cmd, capture_output=True, text=True, timeout=20, cwd=ROOT).stdout.strip()
+        except (OSError, subprocess.SubprocessError):
+            return ""
+
+    cpu = ""
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    commit = out(["git", "rev-parse", "--short", "HEAD"])
+    if out(["git", "status", "--porcelain", "--untracked-files=no"]):
+        commit += " (with uncommitted changes)"
+    qt = out(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"])
+    return {"date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"), "commit": commit,
+            "cpu": "%s, %d cores" % (cpu, os.cpu_count()), "qt": "Qt WebEngine " + qt,
+            "chromium": out([opts.chromium, "--version"]) if "chromium" in opts.programs else ""}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--runs", type=int, default=7, help="warm runs per program (default 7)")
+    ap.add_argument("--idle", type=float, default=30.0, help="idle window in seconds; 0 skips the idle runs")
+    ap.add_argument("--no-cold", dest="cold", action="store_false", help="skip the cold round")
+    ap.add_argument("--settle", type=float, default=3.0, help="seconds after load before reading PSS")
+    ap.add_argument("--timeout", type=float, default=90.0, help="seconds to wait for a page")
+    ap.add_argument("--port-wait", type=float, default=600.0,
+                    help="seconds to wait for the launcher's debugging port to be free")
+    ap.add_argument("--calm-busy", type=float, default=40.0,
+                    help="before each launch, wait for a second with the machine at most this %% busy")
+    ap.add_argument("--calm-wait", type=float, default=10.0, help="... but no longer than this many seconds")
+    ap.add_argument("--programs", default=",".join(PROGRAMS), help="comma-separated subset of " + ",".join(PROGRAMS))
+    ap.add_argument("--launcher", default=os.path.join(ROOT, "build/VexaClient"))
+    ap.add_argument("--floor", default=next(
+        (f for f in (os.path.join(ROOT, d, "vexa_bench_floor") for d in ("build/bench", "build/bench-floor"))
+         if os.path.exists(f)), os.path.join(ROOT, "build/bench/vexa_bench_floor")))
+    ap.add_argument("--floor-gl", action="store_true",
+                    help="run the floor with GL even without a GPU (the launcher's rule is the default)")
+    ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--chromium-flag", action="append",
+                    default=["--window-position=0,0", "--window-size=636,418", "--test-type"],
+                    help="extra Chromium switch (repeatable)")
+    ap.add_argument("--out", default=os.path.join(ROOT, "bench/results"))
+    ap.add_argument("--workdir", default="/var/tmp", help="where the fresh HOMEs go (a disk, not tmpfs)")
+    ap.add_argument("--command", default=None, help="the command line to quote in the report")
+    opts = ap.parse_args()
+    # Stopped from outside: still end every program and write the report.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    opts.programs = [p for p in opts.programs.split(",") if p]
+    if "floor" not in opts.programs:
+        opts.programs.append("floor")  # the click positions come from it
+    bad = set(opts.programs) - set(PROGRAMS)
+    if bad:
+        ap.error("unknown programs: %s" % ", ".join(sorted(bad)))
+    opts.programs = [p for p in PROGRAMS if p in opts.programs]
+    os.makedirs(opts.out, exist_ok=True)
+    opts.out = os.path.abspath(opts.out)
+    command = opts.command or " ".join(shlex.quote(a) for a in sys.argv)
+
+    meta = machine_meta(opts)
+    meta["command"] = command
+    bench = Bench(opts)
+    started = now()
+    results = []
+
+    def save(results, final=False):
+        return write_report(results, opts, dict(meta), bench, now() - started, final)
+
+    try:
+        bench.run(results, save)
+    finally:
+        # Whatever was measured is reported, also after a failure.
+        text = save(results, final=True)
+        if text:
+            print()
+            print(text)
+    return 0
+
+
+def write_report(results, opts, meta, bench, duration, final):
+    main_runs = [r for r in results if "cold" in r and "loadavg" in r]
+    busy = [r["busy_before_pct"] for r in results if "busy_before_pct" in r]
+    sharers = [r["engine_sharers"] for r in results if "engine_sharers" in r]
+    meta.update({
+        "load average (1 min) at each run start": "min %.2f / median %.2f / max %.2f" % (
+            min(r["loadavg"] for r in main_runs), statistics.median(r["loadavg"] for r in main_runs),
+            max(r["loadavg"] for r in main_runs)) if main_runs else "",
+        "machine busy in the second before each launch (% of all cores)": "median %.0f / max %.0f" % (
+            statistics.median(busy), max(busy)) if busy else "",
+        "other processes mapping the Qt engine library when PSS was read": "min %d / median %d / max %d" % (
+            min(sharers), statistics.median(sharers), max(sharers)) if sharers else "",
+        "caches dropped": {True: "yes", False: "no (not permitted)", None: "no cold round"}[
+            next((r.get("caches_dropped") for r in main_runs if r.get("cold")), None)],
+        "warm runs": opts.runs if final else "%d (unfinished)" % opts.runs, "idle window": "%g s" % opts.idle,
+        "notes": bench.notes, "duration_s": round(duration),
+        "click_origins": bench.origin, "element_boxes": bench.rects,
+    })
+    with open(os.path.join(opts.out, "results.json"), "w") as f:
+        json.dump({"meta": meta, "runs": results}, f, indent=1, ensure_ascii=False)
+    if not results:
+        return None
+    text, _ = report(results, opts, meta)
+    with open(os.path.join(opts.out, "results.md"), "w") as f:
+        f.write(text)
+    with open(os.path.join(opts.out, "command.txt"), "w") as f:
+        f.write(meta["command"] + "\n")
+    if final and shutil.which("gnuplot"):
+        chart(results, opts, opts.out)
+    return text
+
+
+if __name__ == "__main__":
+    sys.exit(main())
