@@ -1,0 +1,46 @@
+// The game window's navigation rule and client, both editions: the
+// game-server host, or the edition's web host without "play", leaves.
+#include "FuzzSupport.h"
+#include "app/Edition.h"
+#include "browser/NavigationRules.h"
+#include "browser/VexaGameSimleClient.h"
+#include "platform/ExternalUrl.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::SilenceTraces();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<QString> tokens = fuzz::UrlTokens();
+  FuzzedDataProvider p(data, size);
+  const int edition = p.ConsumeIntegral<int>();
+  const bool mainFrame = p.ConsumeBool(), gesture = p.ConsumeBool(), redirect = p.ConsumeBool();
+  const QString url = fuzz::OneText(p, tokens);
+
+  const bool hasPlay = url.contains(QLatin1String("play"));
+  const bool onGameServer = url.contains(BuildHosts().gameServerHost);
+  const bool onWebHost = url.contains(edition != 0 ? BuildHosts().orvlWebHost : BuildHosts().moltWebHost);
+  const bool goOutside = onGameServer || (onWebHost && !hasPlay);
+  const GameNavigation n = DecideGameNavigation(edition, url);
+  const std::string detail = "edition " + std::to_string(edition) + " url " + fuzz::Show(url);
+  FUZZ_CHECK(n.hasPlay == hasPlay, detail);
+  FUZZ_CHECK(n.goOutside == goOutside, detail);
+
+  fuzz::PlatformRecorder platform;
+  QStringList traces;
+  SetTraceSink([&traces](const QString& t) { traces << t; });
+  auto client = std::make_shared<fuzz::EditionClient<VexaGameSimleClient>>(edition);
+  auto browser = std::make_shared<fuzz::RecordingBrowser>();
+  const bool cancelled = client->OnBeforeBrowse(browser, url, mainFrame, gesture, redirect);
+  fuzz::SilenceTraces();
+  FUZZ_CHECK(cancelled == goOutside, detail);
+  FUZZ_CHECK(traces.size() >= 1 && traces.front() == (hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace),
+             detail);
+  const bool leaves = goOutside && IsSafeExternalUrl(url);
+  FUZZ_CHECK(platform.opened.size() == (leaves ? 1u : 0u), detail);
+  for (const auto& o : platform.opened) FUZZ_CHECK(o.url == url && o.verb == OpenVerb::Open, detail);
+  FUZZ_CHECK(platform.gameWindows.isEmpty(), detail);
+  FUZZ_CHECK(browser->mainFrameLoads.isEmpty() && browser->other == 0 && browser->sent.empty(), detail);
+  return 0;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# ${ASAN_BUILD_DIR:-build-asan} and runs the unit tests, then the integration
+# tests, there. Extra arguments go to both ctest runs (e.g. -R portal).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${ASAN_BUILD_DIR:-build-asan}"
+
+scripts/install-deps.sh
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON >&2
+fi
+cmake --build "$build" >&2
+
+# Chromium refuses to run as root with its sandbox; tests only.
+export QTWEBENGINE_DISABLE_SANDBOX=1
+# shellcheck source=sanitizer/options.sh
+. scripts/sanitizer/options.sh
+
+cd "$build"
+status=0
+echo "== unit tests, all checks" >&2
+ctest --output-on-failure -j "$(nproc)" -L unit "$@" || status=1
+echo "== integration tests, with the engine's own reports set aside" >&2
+# The soak test bounds resident memory, which means nothing here: ASan keeps
+# freed memory in quarantine (up to 256 MB); leaks are LeakSanitizer's job.
+ASAN_OPTIONS="$ASAN_OPTIONS:$VEXA_ENGINE_ASAN_OPTIONS" \
+  ctest --output-on-failure -j "$(nproc)" -L integration -E "${SANITIZE_EXCLUDE:-soak}" "$@" || status=1
+exit "$status"

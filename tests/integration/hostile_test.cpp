@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <memory>
+
+#include "Harness.h"
+#include "browser/NavigationRules.h"
+#include "browser/RecoveryRules.h"
+#include "engine/qt/QtBrowser.h"
+#include "game/VexaGameView.h"
+#include "portal/CVexaClientDlg.h"
+
+using namespace harness;
+
+namespace {
+
+const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
+const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+const QString kTooManyTrace = QStringLiteral("VexaClient: too many game windows open, request ignored\n");
+const QString kRefusedTrace =
+    QStringLiteral("VexaClient: refused to hand a non-web address to the system browser\n");
+// Leaves both windows for the user's browser: the portal's marker, and the
+// web host without "play" for the game window.
+const QString kOutsideControl = QStringLiteral("http://www.orvlgame.test/news/1?orvltarget=_blank");
+
+QString Site(const QString& path) { return SiteUrl(QStringLiteral("www.orvlgame.test"), path); }
+
+// A JavaScript string literal for any text (NUL, quotes, non-ASCII).
+QString Js(const QString& text) {
+  QString out = QStringLiteral("'");
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() > 0x7e)
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    else
+      out += c;
+  }
+  return out + QLatin1Char('\'');
+}
+
+// Runs a script without waiting: the page may be busy for long.
+void Fire(BrowserView* view, const QString& code) { view->page()->runJavaScript(code); }
+
+// A round trip that may go unanswered: the answer's state outlives the wait.
+QVariant Ask(BrowserView* view, const QString& code, int ms) {
+  auto answer = std::make_shared<std::pair<bool, QVariant>>();
+  view->page()->runJavaScript(code, [answer](const QVariant& v) { *answer = {true, v}; });
+  WaitFor([&] { return answer->first; }, ms);
+  return answer->second;
+}
+
+bool Answers(BrowserView* view, int ms) { return Ask(view, QStringLiteral("1+1"), ms).toInt() == 2; }
+
+bool Ready(BrowserView* view) {
+  return Ask(view, QStringLiteral("document.readyState"), 5000).toString() == QStringLiteral("complete");
+}
+
+// The window system's event loop still turns: a fresh timer fires.
+bool LoopTurns(int ms) {
+  auto fired = std::make_shared<bool>(false);
+  QTimer::singleShot(1, qApp, [fired] { *fired = true; });
+  return WaitFor([&] { return *fired; }, ms);
+}
+
+void CloseGameWindows() {
+  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
+  WaitFor([] { return VexaGameView::LiveCount() == 0; });
+}
+
+QList<QWidget*> VisibleTopLevels() {
+  QList<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) shown << w;
+  return shown;
+}
+
+// A real click (with a user gesture) on an element of the page.
+bool ClickElement(BrowserView* view, const QString& id) {
+  const QVariantList box = Ask(view,
+                               QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                              ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
+                                   .arg(id),
+                               5000)
+                               .toList();
+  QWidget* input = view->focusProxy();
+  if (box.size() != 2 || !input) return false;
+  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+  return true;
+}
+
+// What an address did, seen from outside the launcher.
+struct Seen {
+  qsizetype outside = 0;
+  int refused = 0;
+  int playFound = 0;
+  int games = 0;
+  QString url;
+};
+
+Seen Now(BrowserView* view) {
+  return {OutsideOpens().size(), TraceCount(kRefusedTrace), TraceCount(kPlayFoundTrace),
+          VexaGameView::LiveCount(), UrlOf(view)};
+}
+
+// Waits briefly for any visible effect of a navigation, then names it.
+QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, int ms = 1500) {
+  WaitFor(
+      [&] {
+        const Seen s = Now(view);
+        return loadEnded || s.outside != before.outside || s.refused != before.refused ||
+               s.games != before.games || s.url != before.url;
+      },
+      ms);
+  // The game window's own load follows its opening.
+  WaitFor([&] { return VexaGameView::LiveCount() == before.games; }, 200);
+  const Seen s = Now(view);
+  QStringList what;
+  if (s.games > before.games) what << QStringLiteral("game window (%1)").arg(LatestGameWindow()->m_strUrl.left(80));
+  if (s.outside > before.outside) what << QStringLiteral("outside: ") + OutsideOpens().last().url.left(80);
+  if (s.refused > before.refused) what << QStringLiteral("refused outside");
+  if (s.url != before.url) what << QStringLiteral("now shows ") + s.url.left(80);
+  return what.isEmpty() ? QStringLiteral("nothing") : what.join(QStringLiteral("; "));
+}
+
+// Every address the user's browser got is a plain ASCII web address.
+void ExpectOnlyPlainWebAddressesLeft() {
+  for (const OutsideOpen& o : OutsideOpens()) {
+    const QUrl url(o.url, QUrl::StrictMode);
+    EXPECT_TRUE(url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")) &&
+                !url.host().isEmpty())
+        << o.url.toStdString();
+    for (const QChar c : o.url) {
+      EXPECT_TRUE(c.unicode() > 0x20 && c.unicode() < 0x7f) << "character " << int(c.unicode()) << " in " << o.url.toStdString();
+    }
+  }
+}
+
+class HostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseGameWindows();
+    ASSERT_EQ(VexaGameView::LiveCount(), 0);
+    Portal()->show();
+    if (!Answers(PortalView(), 5000)) RestartPortalRenderer();
+    if (UrlOf(PortalView()) != kMini || !Ready(PortalView())) {
+      ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
+    }
+    ClearTraces();
+    ClearOutsideOpens();
+  }
+
+  // A page left busy by a previous case must not spoil the next one.
+  static void RestartPortalRenderer() {
+    QWebEnginePage* page = PortalView()->page();
+    const qint64 pid = page->renderProcessPid();
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    WaitFor([&] { return page->renderProcessPid() != pid; });
+  }
+
+  VexaGameView* OpenGame() {
+    Fire(PortalView(), QStringLiteral("document.getElementById('game12').click()"));
+    if (!WaitFor([] { return LatestGameWindow() != nullptr; })) return nullptr;
+    VexaGameView* game = LatestGameWindow();
+    BrowserView* view = ViewOf(game);
+    if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && Ready(view); })) return nullptr;
+    return game;
+  }
+};
+
+// ---- many game links at once ----
+
+struct GameStorm {
+  const char* name;
+  const char* page;
+  const char* button;
+  int requests;
+  int ms;
+};
+
+class GameLinkStormTest : public HostileTest, public ::testing::WithParamInterface<GameStorm> {};
+
+TEST_P(GameLinkStormTest, AtMostFourGameWindowsAndTheRestRefused) {
+  const GameStorm& c = GetParam();
+  ASSERT_TRUE(LoadAndWait(PortalView(), Site(QString::fromLatin1(c.page))));
+  ClearTraces();
+  Fire(PortalView(), QStringLiteral("document.getElementById('%1').click()").arg(QString::fromLatin1(c.button)));
+  int most = 0;
+  const bool allDecided = WaitFor(
+      [&] {
+        most = qMax(most, VexaGameView::LiveCount());
+        return TraceCount(kTooManyTrace) >= c.requests - kMaxGameWindows;
+      },
+      c.ms);
+  EXPECT_TRUE(allDecided) << TraceCount(kTooManyTrace) << " refusals";
+  EXPECT_LE(most, kMaxGameWindows);
+  EXPECT_EQ(VexaGameView::LiveCount(), kMaxGameWindows);
+  EXPECT_EQ(TraceCount(kTooManyTrace), c.requests - kMaxGameWindows);
+  EXPECT_TRUE(LoopTurns(5000));
+  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>())
+    EXPECT_TRUE(Answers(ViewOf(g), 15000)) << g->m_strUrl.toStdString();
+  // Closing them all brings the portal back.
+  CloseGameWindows();
+  EXPECT_EQ(VexaGameView::LiveCount(), 0);
+  EXPECT_TRUE(Portal()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GameLinkStormTest,
+                         ::testing::Values(GameStorm{"location_href", "/many-games", "many", 100, 30000},
+                                           GameStorm{"window_open", "/popups", "boom-game", 1000, 180000}),
+                         [](const ::testing::TestParamInfo<GameStorm>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- a thousand pop-ups ----
+
+TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
+  ASSERT_TRUE(LoadAndWait(PortalView(), Site(QStringLiteral("/popups"))));
+  ASSERT_TRUE(WaitFor([] { return Ready(PortalView()); }));
+  const QList<QWidget*> shownBefore = VisibleTopLevels();
+  ClearTraces();
+  ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("boom")));
+  ASSERT_TRUE(WaitFor([] { return TraceCount(kPopupFoldedTrace) > 0; }));
+  EXPECT_TRUE(LoopTurns(5000));
+
+  // Ends on one of the pop-ups' pages, loaded, and answering.
+  const QString popupPage = Site(QStringLiteral("/static?popup="));
+  const bool settled = WaitFor(
+      [&] { return UrlOf(PortalView()).startsWith(popupPage) && Answers(PortalView(), 1000) && Ready(PortalView()); },
+      60000);
+  EXPECT_TRUE(settled) << "after " << TraceCount(kPopupFoldedTrace) << " folded pop-ups the portal shows "
+                       << UrlOf(PortalView()).toStdString() << " and answers no script";
+  EXPECT_EQ(TraceCount(kPopupTrace), 0);
+  for (QWidget* w : VisibleTopLevels()) EXPECT_TRUE(shownBefore.contains(w)) << "a new window: " << w->metaObject()->className();
+  EXPECT_EQ(BrowserView::LiveCount(), 1);
+}
+
+// ---- overlong addresses ----
+
+struct LongAddress {
+  const char* name;
+  int delta;        // length minus the engine's 2 MiB cap
+  bool fromPage;    // location.href, else the launcher's own load
+};
+
+class LongAddressTest : public HostileTest, public ::testing::WithParamInterface<LongAddress> {};
+
+TEST_P(LongAddressTest, NoCrashAndTheLauncherStaysResponsive) {
+  const LongAddress& c = GetParam();
+  const int fill = 2 * 1024 * 1024 + c.delta - static_cast<int>(kGame12.size()) - 1;
+  bool loadEnded = false;
+  auto conn = QObject::connect(PortalView()->page(), &QWebEnginePage::loadFinished, [&](bool) { loadEnded = true; });
+  const Seen before = Now(PortalView());
+  if (c.fromPage)
+    Fire(PortalView(), QStringLiteral("location.href = %1 + 'a'.repeat(%2)").arg(Js(kGame12 + QLatin1Char('?'))).arg(fill));
+  else
+    PortalView()->Handle()->LoadUrlInMainFrame(kGame12 + QLatin1Char('?') + QString(fill, QLatin1Char('a')));
+  const QString outcome = Outcome(PortalView(), before, loadEnded, 5000);
+  QObject::disconnect(conn);
+  std::printf("[ NOTE     ] %s: %s\n", c.name, qPrintable(outcome));
+
+  EXPECT_TRUE(LoopTurns(5000));
+  EXPECT_TRUE(Answers(PortalView(), 15000));
+  EXPECT_TRUE(OutsideOpens().isEmpty());
+  if (VexaGameView* game = LatestGameWindow()) {
+    EXPECT_GE(game->m_strUrl.size(), 2 * 1024 * 1024 + c.delta - 1);
+    // Measured, not judged: the title label shows the address' tail.
+    auto* title = game->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    QElapsedTimer t;
+    t.start();
+    title->grab();
+    const qint64 paintMs = t.elapsed();
+    t.restart();
+    LoopTurns(5000);
+    std::printf("[ NOTE     ] %s: title label of %lld characters paints in %lld ms; next loop turn %lld ms\n",
+                c.name, static_cast<long long>(title->text().size()), static_cast<long long>(paintMs),
+                static_cast<long long>(t.elapsed()));
+    RecordProperty("title_paint_ms", static_cast<int>(paintMs));
+    EXPECT_TRUE(Answers(ViewOf(game), 15000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongAddressTest,
+                         ::testing::Values(LongAddress{"below_cap_from_page", -200, true},
+                                           LongAddress{"below_cap_loaded", -200, false},
+                                           LongAddress{"above_cap_from_page", 200, true},
+                                           LongAddress{"above_cap_loaded", 200, false}),
+                         [](const ::testing::TestParamInfo<LongAddress>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- odd characters and hosts ----
+
+struct OddAddress {
+  const char* name;
+  QString url;
+};
+
+const QChar kNul(u'\0');
+
+const OddAddress kOddAddresses[] = {
+    {"nul_in_game_link", kGame12.left(37) + kNul + QStringLiteral("12")},
+    {"escaped_nul_in_game_link", QStringLiteral("http://www.orvlgame.test/mini/play/91%0012")},
+    {"escaped_nul_outside", QStringLiteral("http://www.orvlgame.test/news/1%00?orvltarget=_blank")},
+    {"nul_in_query_outside", kOutsideControl + QStringLiteral("&x=") + kNul},
+    {"non_ascii_game_link", kGame12 + QStringLiteral("?名=測試")},
+    {"non_ascii_outside", QStringLiteral("http://www.orvlgame.test/news/測試?orvltarget=_blank")},
+    {"idn_host_outside", QStringLiteral("http://bücher.test/news/1?orvltarget=_blank")},
+    {"lookalike_web_host_outside", QStringLiteral("http://www.оrvlgame.test/news/1?orvltarget=_blank")},
+    {"idn_host_game_link", QStringLiteral("http://bücher.test/mini/play/9112")},
+};
+
+// Which browser's rule the address meets, and how it arrives.
+enum class Route { PortalPage, PortalLoad, GamePage };
+
+TEST_F(HostileTest, OddAddressesPassTheNavigationRulesWithoutHarm) {
+  QStringList notes;
+  for (const Route route : {Route::PortalPage, Route::PortalLoad, Route::GamePage}) {
+    for (const OddAddress& c : kOddAddresses) {
+      SetUp();
+      BrowserView* view = PortalView();
+      if (route == Route::GamePage) {
+        VexaGameView* game = OpenGame();
+        ASSERT_NE(game, nullptr) << c.name;
+        view = ViewOf(game);
+      }
+      bool loadEnded = false;
+      auto conn = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { loadEnded = true; });
+      const Seen before = Now(view);
+      if (route == Route::PortalLoad)
+        view->Handle()->LoadUrlInMainFrame(c.url);
+      else
+        Fire(view, QStringLiteral("location.href = %1").arg(Js(c.url)));
+      const QString outcome = Outcome(view, before, loadEnded);
+      QObject::disconnect(conn);
+      const char* routeName = route == Route::PortalPage ? "portal page" : route == Route::PortalLoad ? "portal load" : "game page";
+      notes << QStringLiteral("%1 via %2: %3").arg(QString::fromLatin1(c.name), QString::fromLatin1(routeName), outcome);
+
+      EXPECT_TRUE(LoopTurns(5000)) << c.name << ' ' << routeName;
+      EXPECT_TRUE(Answers(view, 15000)) << c.name << ' ' << routeName;
+      ExpectOnlyPlainWebAddressesLeft();
+      EXPECT_LE(VexaGameView::LiveCount(), kMaxGameWindows);
+    }
+  }
+  for (const QString& n : notes) std::printf("[ NOTE     ] %s\n", qPrintable(n));
+}
+
+// ---- addresses that must never reach the user's browser ----
+
+const QString kHostileAddresses[] = {
+    QStringLiteral("javascript:window.__ran=1;void('www.orvlgame.test/?orvltarget=_blank')"),
+    QStringLiteral("JaVaScRiPt:window.__ran=1;void('www.orvlgame.test/?orvltarget=_blank')"),
+    QStringLiteral("file:///etc/passwd?www.orvlgame.test&orvltarget=_blank"),
+    QStringLiteral("data:text/html,www.orvlgame.test?orvltarget=_blank"),
+    QStringLiteral("chrome://version/?www.orvlgame.test&orvltarget=_blank"),
+    QStringLiteral("view-source:http://www.orvlgame.test/news/1?orvltarget=_blank"),
+};
+
+enum class Entry { Load, LocationHref, BlankTargetLink, WindowOpen };
+
+struct HostileEntry {
+  const char* name;
+  bool game;
+  Entry entry;
+};
+
+class HostileSchemeTest : public HostileTest, public ::testing::WithParamInterface<HostileEntry> {
+ protected:
+  void Send(BrowserView* view, const QString& url) {
+    switch (GetParam().entry) {
+      case Entry::Load:
+        view->Handle()->LoadUrlInMainFrame(url);
+        break;
+      case Entry::LocationHref:
+        Fire(view, QStringLiteral("try { location.href = %1 } catch (e) {}").arg(Js(url)));
+        break;
+      case Entry::BlankTargetLink:
+        Fire(view, QStringLiteral("var a = document.createElement('a'); a.href = %1; a.target = '_blank';"
+                                  "document.body.appendChild(a); a.click();")
+                       .arg(Js(url)));
+        break;
+      case Entry::WindowOpen:
+        Fire(view, QStringLiteral("try { window.open(%1) } catch (e) {}").arg(Js(url)));
+        break;
+    }
+  }
+};
+
+TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
+  BrowserView* view = PortalView();
+  if (GetParam().game) {
+    VexaGameView* game = OpenGame();
+    ASSERT_NE(game, nullptr);
+    view = ViewOf(game);
+  }
+  QStringList notes;
+  for (const QString& url : kHostileAddresses) {
+    if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
+      ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
+    }
+    bool loadEnded = false;
+    auto conn = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { loadEnded = true; });
+    const Seen before = Now(view);
+    Send(view, url);
+    QString outcome = Outcome(view, before, loadEnded);
+    QObject::disconnect(conn);
+    if (Ask(view, QStringLiteral("window.__ran === 1"), 5000).toBool()) outcome += QStringLiteral(" (ran in the page)");
+    notes << url.left(40) + QStringLiteral(": ") + outcome;
+    EXPECT_TRUE(OutsideOpens().isEmpty()) << url.toStdString() << " went to " << OutsideOpens().first().url.toStdString();
+    ClearOutsideOpens();
+  }
+  for (const QString& n : notes) std::printf("[ NOTE     ] %s via %s\n", qPrintable(n), GetParam().name);
+
+  // The same way still hands a web address out: the check above saw the path work.
+  if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
+    ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
+  }
+  Send(view, kOutsideControl);
+  ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
+  EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, HostileSchemeTest,
+                         ::testing::Values(HostileEntry{"portal_load", false, Entry::Load},
+                                           HostileEntry{"portal_location_href", false, Entry::LocationHref},
+                                           HostileEntry{"portal_blank_link", false, Entry::BlankTargetLink},
+                                           HostileEntry{"portal_window_open", false, Entry::WindowOpen},
+                                           HostileEntry{"game_load", true, Entry::Load},
+                                           HostileEntry{"game_location_href", true, Entry::LocationHref},
+                                           HostileEntry{"game_blank_link", true, Entry::BlankTargetLink}),
+                         [](const ::testing::TestParamInfo<HostileEntry>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- hostile download names ----
+
+TEST_F(HostileTest, HostileDownloadNamesStayInsideTheDownloadFolder) {
+  const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  const char* names[] = {
+      "..%2F..%2Fetc%2Fpasswd",
+      "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd",
+      "..%5C..%5Cwindows%5Cwin.ini",
+      "%2Fetc%2Fcron.d%2Fjob",
+      ".bashrc",
+      "evil%0Aname%0D.sh",
+      "%E2%80%AEfdp.exe",  // right-to-left override: shows as "exe.pdf"
+      "..",
+      "%2E%2E",
+  };
+  AnswerSaveDialog(QString());  // cancel: nothing is written
+  for (const char* raw : names) {
+    const QString name = QString::fromLatin1(raw);
+    const qsizetype before = SaveDialogsShown().size();
+    Fire(PortalView(), QStringLiteral("location.href = %1").arg(Js(QStringLiteral("/download/") + name)));
+    ASSERT_TRUE(WaitFor([&] { return SaveDialogsShown().size() == before + 1; })) << raw;
+    const QString proposed = SaveDialogsShown().last().proposedPath;
+    const QFileInfo info(proposed);
+    const QString file = info.fileName();
+    EXPECT_EQ(QDir::cleanPath(info.path()), folder) << raw << " -> " << proposed.toStdString();
+    EXPECT_EQ(QDir::cleanPath(proposed), proposed) << raw;
+    EXPECT_FALSE(file.isEmpty()) << raw;
+    EXPECT_FALSE(file.startsWith(QLatin1Char('.'))) << raw << " -> " << file.toStdString();
+    EXPECT_FALSE(file.contains(QStringLiteral(".."))) << raw << " -> " << file.toStdString();
+    EXPECT_FALSE(file.contains(QLatin1Char('\\'))) << raw << " -> " << file.toStdString();
+    for (const QChar ch : file) {
+      EXPECT_FALSE(ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch.category() == QChar::Other_Format)
+          << raw << ": character U+" << QString::number(ch.unicode(), 16).toStdString() << " in the name";
+    }
+    std::printf("[ NOTE     ] /download/%s -> %s\n", raw, qPrintable(proposed));
+  }
+  EXPECT_EQ(UrlOf(PortalView()), kMini);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return harness::Main(argc, argv); }
