@@ -12,9 +12,9 @@ const std::array<TitleButtonSpec, 7> kTitleButtons{{
     {20009, 326, 6, 288, 24, 158, 159},  // top-up
 }};
 
-QRect TitleButtonRect(const TitleButtonSpec& spec, int clientWidth) {
-  return QRect(QPoint(clientWidth - spec.leftFromRight, spec.top),
-               QPoint(clientWidth - spec.rightFromRight - 1, spec.bottom - 1));
+QRect TitleButtonRect(const TitleButtonSpec& button, int clientWidth) {
+  return QRect(QPoint(clientWidth - button.leftFromRight, button.top),
+               QPoint(clientWidth - button.rightFromRight - 1, button.bottom - 1));
 }
 
 QString GameTitleText(int nEdition, const QString& url) {

@@ -21,7 +21,7 @@ inline constexpr int kTitleLabelId = 20010;
 inline constexpr int kTitleStripHeight = 30;
 inline const QRect kTitleLabelRect = QRect(QPoint(31, 5), QPoint(1499, 24));
 
-QRect TitleButtonRect(const TitleButtonSpec& spec, int clientWidth);
+QRect TitleButtonRect(const TitleButtonSpec& button, int clientWidth);
 
 // GameTitle + the cut of the game address + "服".
 QString GameTitleText(int nEdition, const QString& url);
