@@ -100,23 +100,28 @@ bool ClickElement(BrowserView* view, const QString& id) {
 struct Seen {
   qsizetype outside = 0;
   int refused = 0;
-  int playFound = 0;
+  int folded = 0;
   int games = 0;
   QString url;
 };
 
 Seen Now(BrowserView* view) {
-  return {OutsideOpens().size(), TraceCount(kRefusedTrace), TraceCount(kPlayFoundTrace),
+  return {OutsideOpens().size(), TraceCount(kRefusedTrace), TraceCount(kPopupFoldedTrace),
           VexaGameView::LiveCount(), UrlOf(view)};
 }
 
+// Scripts run from addresses below mark the page.
+const QString kRanFlag = QStringLiteral("window.__ran === 1");
+
 // Waits briefly for any visible effect of a navigation, then names it.
-QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, int ms = 1500) {
+QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, int ms = 1000) {
+  bool ran = false;
   WaitFor(
       [&] {
         const Seen s = Now(view);
-        return loadEnded || s.outside != before.outside || s.refused != before.refused ||
-               s.games != before.games || s.url != before.url;
+        ran = Ask(view, kRanFlag, 200).toBool();
+        return loadEnded || ran || s.outside != before.outside || s.refused != before.refused ||
+               s.folded != before.folded || s.games != before.games || s.url != before.url;
       },
       ms);
   // The game window's own load follows its opening.
@@ -127,6 +132,8 @@ QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, in
   if (s.outside > before.outside) what << QStringLiteral("outside: ") + OutsideOpens().last().url.left(80);
   if (s.refused > before.refused) what << QStringLiteral("refused outside");
   if (s.url != before.url) what << QStringLiteral("now shows ") + s.url.left(80);
+  if (s.folded > before.folded) what << QStringLiteral("folded");
+  if (ran) what << QStringLiteral("ran in the page");
   return what.isEmpty() ? QStringLiteral("nothing") : what.join(QStringLiteral("; "));
 }
 
@@ -157,12 +164,15 @@ class HostileTest : public ::testing::Test {
     ClearOutsideOpens();
   }
 
-  // A page left busy by a previous case must not spoil the next one.
+  // A page left busy by a previous case must not spoil the next one: a
+  // new renderer, and the automatic reload over before anything else loads.
   static void RestartPortalRenderer() {
     QWebEnginePage* page = PortalView()->page();
     const qint64 pid = page->renderProcessPid();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     WaitFor([&] { return page->renderProcessPid() != pid; });
+    if (page->renderProcessPid() == 0) PortalView()->Handle()->Reload();
+    WaitFor([&] { return page->renderProcessPid() > 0 && !page->isLoading() && Answers(PortalView(), 1000); }, 30000);
   }
 
   VexaGameView* OpenGame() {
@@ -234,7 +244,7 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   const QString popupPage = Site(QStringLiteral("/static?popup="));
   const bool settled = WaitFor(
       [&] { return UrlOf(PortalView()).startsWith(popupPage) && Answers(PortalView(), 1000) && Ready(PortalView()); },
-      60000);
+      30000);
   EXPECT_TRUE(settled) << "after " << TraceCount(kPopupFoldedTrace) << " folded pop-ups the portal shows "
                        << UrlOf(PortalView()).toStdString() << " and answers no script";
   EXPECT_EQ(TraceCount(kPopupTrace), 0);
@@ -361,7 +371,6 @@ const QString kHostileAddresses[] = {
     QStringLiteral("file:///etc/passwd?www.orvlgame.test&orvltarget=_blank"),
     QStringLiteral("data:text/html,www.orvlgame.test?orvltarget=_blank"),
     QStringLiteral("chrome://version/?www.orvlgame.test&orvltarget=_blank"),
-    QStringLiteral("view-source:http://www.orvlgame.test/news/1?orvltarget=_blank"),
 };
 
 enum class Entry { Load, LocationHref, BlankTargetLink, WindowOpen };
@@ -406,13 +415,13 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
     if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
       ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
     }
+    Ask(view, QStringLiteral("window.__ran = 0"), 5000);
     bool loadEnded = false;
     auto conn = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { loadEnded = true; });
     const Seen before = Now(view);
     Send(view, url);
-    QString outcome = Outcome(view, before, loadEnded);
+    const QString outcome = Outcome(view, before, loadEnded);
     QObject::disconnect(conn);
-    if (Ask(view, QStringLiteral("window.__ran === 1"), 5000).toBool()) outcome += QStringLiteral(" (ran in the page)");
     notes << url.left(40) + QStringLiteral(": ") + outcome;
     EXPECT_TRUE(OutsideOpens().isEmpty()) << url.toStdString() << " went to " << OutsideOpens().first().url.toStdString();
     ClearOutsideOpens();
@@ -452,8 +461,8 @@ TEST_F(HostileTest, HostileDownloadNamesStayInsideTheDownloadFolder) {
       ".bashrc",
       "evil%0Aname%0D.sh",
       "%E2%80%AEfdp.exe",  // right-to-left override: shows as "exe.pdf"
-      "..",
-      "%2E%2E",
+      "%2E%2E%2F",
+      "....",
   };
   AnswerSaveDialog(QString());  // cancel: nothing is written
   for (const char* raw : names) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,9 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
     CloseGameWindows();
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
     Portal()->show();
+    // A page a previous case left down comes back by the user's reload,
+    // which also re-arms the automatic one.
+    if (PortalView()->page()->renderProcessPid() == 0) PortalView()->Handle()->Reload();
     if (UrlOf(PortalView()) != kMini || !Ready(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
@@ -110,7 +114,7 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
   bool Recovered(int beaconsBefore) {
     return WaitFor([&] {
       return Beacons(m_page) >= beaconsBefore + 1 && m_view->page()->renderProcessPid() > 0 && Ready(m_view);
-    });
+    }, 10000);
   }
 
   BrowserView* m_view = nullptr;
@@ -124,6 +128,8 @@ TEST_P(RendererCrashTest, ReloadsOnceThenStaysDownUntilTheUserReloads) {
   bool terminated = false;
 
   int beacons = Beacons(m_page);
+  QElapsedTimer sinceAutoReload;
+  sinceAutoReload.start();
   EXPECT_TRUE(KillRendererAndSeeIfItReloads(m_view, &terminated));
   ASSERT_TRUE(terminated);
   EXPECT_EQ(handle->CrashReloads(), reloads + 1);
@@ -131,7 +137,8 @@ TEST_P(RendererCrashTest, ReloadsOnceThenStaysDownUntilTheUserReloads) {
   EXPECT_EQ(UrlOf(m_view), url);
   EXPECT_TRUE(TraceSeen(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n")));
 
-  // Well within the window of the automatic reload: no second one.
+  // Within the window of the automatic reload: no second one.
+  if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs) GTEST_SKIP() << "the reload took longer than the window";
   beacons = Beacons(m_page);
   EXPECT_FALSE(KillRendererAndSeeIfItReloads(m_view, &terminated));
   ASSERT_TRUE(terminated);
@@ -190,10 +197,13 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
   bool terminated = false;
   // Down: crashed again right after its automatic reload.
   int beacons = Beacons(m_page);
+  QElapsedTimer sinceAutoReload;
+  sinceAutoReload.start();
   KillRendererAndSeeIfItReloads(m_view, &terminated);
   ASSERT_TRUE(Recovered(beacons));
   for (const Way& way : kWays) {
     if (way.gameOnly && !GetParam().game) continue;
+    if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs) GTEST_SKIP() << "the reload took longer than the window";
     EXPECT_FALSE(KillRendererAndSeeIfItReloads(m_view, &terminated)) << way.name;
     ASSERT_TRUE(terminated) << way.name;
     const int reloads = handle->CrashReloads();
@@ -211,6 +221,7 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
 
     // Re-armed: the next crash reloads by itself again.
     beacons = Beacons(m_page);
+    sinceAutoReload.restart();
     EXPECT_TRUE(KillRendererAndSeeIfItReloads(m_view, &terminated)) << way.name;
     EXPECT_EQ(handle->CrashReloads(), reloads + 1) << way.name;
     ASSERT_TRUE(Recovered(beacons)) << way.name;

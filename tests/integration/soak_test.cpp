@@ -58,8 +58,16 @@ class RssLog {
   QFile m_file;
 };
 
+// A round trip whose answer may come after the wait: its state outlives it.
+QVariant Ask(BrowserView* view, const QString& code, int ms = 5000) {
+  auto answer = std::make_shared<std::pair<bool, QVariant>>();
+  view->page()->runJavaScript(code, [answer](const QVariant& v) { *answer = {true, v}; });
+  WaitFor([&] { return answer->first; }, ms);
+  return answer->second;
+}
+
 bool Ready(BrowserView* view) {
-  return RunJs(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
+  return Ask(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
 }
 
 bool ShowsLoaded(BrowserView* view, const QString& url) {
@@ -90,7 +98,7 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
   qint64 baseline = -1;
 
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    RunJs(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
+    Ask(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
     ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; })) << "cycle " << cycle;
     VexaGameView* game = LatestGameWindow();
     ASSERT_TRUE(ShowsLoaded(ViewOf(game), gameUrl)) << "cycle " << cycle;
