@@ -46,16 +46,19 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   [ -d "fuzz/corpus/$t" ] && cp -r "fuzz/corpus/$t/." "$work/$t/"
   log="$work/$t.log"
-  if "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-" "$work/$t" >"$log" 2>&1; then
+  rc=0
+  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$t-" "$work/$t" >"$log" 2>&1 || rc=$?
+  if [ "$rc" -eq 0 ]; then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     units=$(find "$work/$t" -type f | wc -l)
     echo "$t: ok, ${execs:-?} executions, ${rate:-?} exec/s, corpus $units"
     passed=$((passed + 1))
   else
-    echo "$t: FAILED; the input is kept under $artifacts/, reproduce with: $bin <file>"
-    grep -E -A30 'PROPERTY VIOLATED|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' "$log" | head -60
+    echo "$t: FAILED (exit $rc); an input that failed is kept under $artifacts/, replay it with: $bin <file>"
+    grep -E -A30 'PROPERTY VIOLATED|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' "$log" | head -60 ||
+      tail -20 "$log"
     failed=$((failed + 1))
   fi
 done

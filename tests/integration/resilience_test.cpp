@@ -48,7 +48,8 @@ VexaGameView* OpenGameFromPortal() {
   if (!WaitFor([&] { return VexaGameView::LiveCount() == before + 1 && LatestGameWindow(); })) return nullptr;
   VexaGameView* game = LatestGameWindow();
   BrowserView* view = ViewOf(game);
-  if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && Ready(view); })) return nullptr;
+  if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && Ready(view); }))
+    return nullptr;
   return game;
 }
 
@@ -69,8 +70,9 @@ bool KillRendererAndSeeIfItReloads(BrowserView* view, bool* terminated) {
   *terminated = false;
   if (pid <= 0) return false;
   bool started = false;
-  auto onEnd = QObject::connect(page, &QWebEnginePage::renderProcessTerminated,
-                                [&](QWebEnginePage::RenderProcessTerminationStatus, int) { *terminated = true; });
+  auto onEnd =
+      QObject::connect(page, &QWebEnginePage::renderProcessTerminated,
+                       [&](QWebEnginePage::RenderProcessTerminationStatus, int) { *terminated = true; });
   auto onStart = QObject::connect(page, &QWebEnginePage::loadStarted, [&] { started = true; });
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   WaitFor([&] { return *terminated; });
@@ -112,9 +114,12 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
 
   // The page is back: a live renderer, the document loaded, one more beacon.
   bool Recovered(int beaconsBefore) {
-    return WaitFor([&] {
-      return Beacons(m_page) >= beaconsBefore + 1 && m_view->page()->renderProcessPid() > 0 && Ready(m_view);
-    }, 10000);
+    return WaitFor(
+        [&] {
+          return Beacons(m_page) >= beaconsBefore + 1 && m_view->page()->renderProcessPid() > 0 &&
+                 Ready(m_view);
+        },
+        10000);
   }
 
   BrowserView* m_view = nullptr;
@@ -135,10 +140,12 @@ TEST_P(RendererCrashTest, ReloadsOnceThenStaysDownUntilTheUserReloads) {
   EXPECT_EQ(handle->CrashReloads(), reloads + 1);
   ASSERT_TRUE(Recovered(beacons));
   EXPECT_EQ(UrlOf(m_view), url);
-  EXPECT_TRUE(TraceSeen(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n")));
+  EXPECT_TRUE(
+      TraceSeen(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n")));
 
   // Within the window of the automatic reload: no second one.
-  if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs) GTEST_SKIP() << "the reload took longer than the window";
+  if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs)
+    GTEST_SKIP() << "the reload took longer than the window";
   beacons = Beacons(m_page);
   EXPECT_FALSE(KillRendererAndSeeIfItReloads(m_view, &terminated));
   ASSERT_TRUE(terminated);
@@ -177,7 +184,8 @@ bool ReloadAsTheUser(BrowserView* view, UserReload how) {
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, InputOf(view)->mapToGlobal(at));
       QApplication::sendEvent(InputOf(view), &event);
       QMenu* menu = nullptr;
-      WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000);
+      WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+              3000);
       if (!menu) return false;
       for (QAction* a : menu->actions()) {
         if (a->text() == QStringLiteral("刷新")) a->trigger();
@@ -203,7 +211,8 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
   ASSERT_TRUE(Recovered(beacons));
   for (const Way& way : kWays) {
     if (way.gameOnly && !GetParam().game) continue;
-    if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs) GTEST_SKIP() << "the reload took longer than the window";
+    if (sinceAutoReload.elapsed() >= kCrashReloadWindowMs)
+      GTEST_SKIP() << "the reload took longer than the window";
     EXPECT_FALSE(KillRendererAndSeeIfItReloads(m_view, &terminated)) << way.name;
     ASSERT_TRUE(terminated) << way.name;
     const int reloads = handle->CrashReloads();
