@@ -221,8 +221,12 @@ TEST_P(GameLinkStormTest, AtMostFourGameWindowsAndTheRestRefused) {
   EXPECT_TRUE(allDecided) << TraceCount(kTooManyTrace) << " refusals";
   EXPECT_LE(most, kMaxGameWindows);
   // Refused only when full, and each refusal traced.
-  if (TraceCount(kTooManyTrace) > 0) EXPECT_EQ(VexaGameView::LiveCount(), kMaxGameWindows);
-  if (c.timedRequests > 0) EXPECT_EQ(TraceCount(kTooManyTrace), c.timedRequests - kMaxGameWindows);
+  if (TraceCount(kTooManyTrace) > 0) {
+    EXPECT_EQ(VexaGameView::LiveCount(), kMaxGameWindows);
+  }
+  if (c.timedRequests > 0) {
+    EXPECT_EQ(TraceCount(kTooManyTrace), c.timedRequests - kMaxGameWindows);
+  }
   for (VexaGameView* g : Portal()->findChildren<VexaGameView*>())
     EXPECT_TRUE(Answers(ViewOf(g), 15000)) << g->m_strUrl.toStdString();
   // Closing them all brings the portal back.
