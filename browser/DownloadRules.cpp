@@ -18,7 +18,17 @@ QString DownloadFileName(const QString& url) {
   QString name;
   for (const QChar c : segment) {
     if (c == QLatin1Char('/') || c == QLatin1Char('\\')) continue;
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) continue;
+    // Controls, and invisible format marks: a right-to-left override would
+    // show "exe.txt" for a program.
+    switch (c.category()) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        continue;
+      default:
+        break;
+    }
     name += c;
   }
   name.remove(QStringLiteral(".."));

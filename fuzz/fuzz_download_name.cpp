@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(name != QLatin1String("."), detail);
   // A leading dot would hide the file.
   FUZZ_CHECK(!name.startsWith(QLatin1Char('.')), detail);
-  for (const QChar c : name) FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() != 0x7f, detail);
+  for (const QChar c : name) {
+    FUZZ_CHECK(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format, detail);
+  }
   FUZZ_CHECK(name.toUtf8().size() <= 255, detail);
   // Cutting to the limit never leaves half a surrogate pair.
   for (qsizetype i = 0; i < name.size(); ++i) {

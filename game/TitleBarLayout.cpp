@@ -28,6 +28,13 @@ QString GameTitleText(int nEdition, const QString& url) {
   return ProfileFor(nEdition).GameTitle + cut + QStringLiteral("服");
 }
 
+QString TitleLabelText(const QString& title) {
+  if (title.size() <= kTitleLabelMaxChars) return title;
+  QString shown = title.left(kTitleLabelMaxChars - 1);
+  if (shown.back().isHighSurrogate()) shown.chop(1);
+  return shown + QChar(0x2026);
+}
+
 QString GameBrowserAddress(int nEdition, const QString& url) {
   return url + ProfileFor(nEdition).GameQuerySuffix;
 }

@@ -26,6 +26,11 @@ QRect TitleButtonRect(const TitleButtonSpec& button, int clientWidth);
 // GameTitle + the cut of the game address + "服".
 QString GameTitleText(int nEdition, const QString& url);
 
+// What the label shows of a title: far more than the strip can hold, and
+// the label's layout alone would take seconds for a hostile address.
+inline constexpr qsizetype kTitleLabelMaxChars = 256;
+QString TitleLabelText(const QString& title);
+
 // The game address with the edition's suffix, always appended.
 QString GameBrowserAddress(int nEdition, const QString& url);
 

@@ -64,7 +64,7 @@ void VexaGameView::CreateTitleBar() {
     const int id = b.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnTitleBarCommand(id); });
   }
-  auto* label = new QLabel(GameTitleText(m_nEdition, m_strUrl), this);
+  auto* label = new QLabel(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)), this);
   label->setObjectName(QStringLiteral("title"));
   label->setProperty("controlId", kTitleLabelId);
   label->setGeometry(kTitleLabelRect);

@@ -252,6 +252,8 @@ BrowserView::BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client,
   m_page = new BrowserPage(GlobalProfile(), this);
   setPage(m_page);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  // Takes the keys itself while the engine has no input widget in it.
+  setFocusPolicy(Qt::StrongFocus);
   m_client->OnAfterCreated(m_handle);
 }
 
@@ -271,23 +273,50 @@ bool BrowserView::event(QEvent* e) {
     auto* child = static_cast<QChildEvent*>(e)->child();
     if (child && child->isWidgetType()) child->installEventFilter(this);
   }
+  // Without that widget (its renderer is gone) they come here: F5 and the
+  // menu must still bring the page back.
+  if (!focusProxy() && HandleInput(e)) return true;
   return QWebEngineView::event(e);
 }
 
 bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-    const auto* k = static_cast<QKeyEvent*>(e);
-    KeyEvent event;
-    event.type = e->type() == QEvent::KeyPress ? KeyEventType::RawKeyDown : KeyEventType::KeyUp;
-    event.windows_key_code = WindowsKeyCode(k->key());
-    event.modifiers = static_cast<int>(k->modifiers());
-    m_client->OnPreKeyEvent(m_handle, event);  // never consumes the key
-  }
+  if (watched == focusProxy() && HandleInput(e)) return true;
   return QWebEngineView::eventFilter(watched, e);
 }
 
+bool BrowserView::HandleInput(QEvent* e) {
+  PreKey(e);
+  // The engine swallows a right click it cannot serve; on a page whose
+  // renderer is gone the launcher's own items (reload) are offered instead.
+  if (e->type() == QEvent::ContextMenu && page()->renderProcessPid() == 0) {
+    contextMenuEvent(static_cast<QContextMenuEvent*>(e));
+    return true;
+  }
+  return false;
+}
+
+void BrowserView::PreKey(QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
+  const auto* k = static_cast<QKeyEvent*>(e);
+  KeyEvent event;
+  event.type = e->type() == QEvent::KeyPress ? KeyEventType::RawKeyDown : KeyEventType::KeyUp;
+  event.windows_key_code = WindowsKeyCode(k->key());
+  event.modifiers = static_cast<int>(k->modifiers());
+  m_client->OnPreKeyEvent(m_handle, event);  // never consumes the key
+}
+
 QMenu* BrowserView::BuildContextMenu() {
-  QMenu* menu = createStandardContextMenu();
+  QMenu* menu = nullptr;
+  if (page()->renderProcessPid() == 0) {
+    // A page whose renderer is gone has no engine menu (and asking the
+    // engine for one then is not safe); the navigation part of it stands in,
+    // so the reload item the user needs now is offered as on any page.
+    menu = new QMenu(this);
+    menu->addAction(page()->action(QWebEnginePage::Back));
+    menu->addAction(page()->action(QWebEnginePage::Forward));
+  } else {
+    menu = createStandardContextMenu();
+  }
   if (!menu) return nullptr;
   QtMenuModel model(menu, this);
   m_client->OnBeforeContextMenu(m_handle, model);

@@ -90,6 +90,10 @@ class BrowserView : public QWebEngineView {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  // Keys for the client, and the menu of a page whose renderer is gone;
+  // true when the event was handled here.
+  bool HandleInput(QEvent* e);
+  void PreKey(QEvent* e);
   std::shared_ptr<BrowserClient> m_client;
   std::shared_ptr<QtBrowser> m_handle;
   BrowserPage* m_page;

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <memory>
 #include <mutex>
 
 #include "app/CVexaClientApp.h"
@@ -182,14 +183,23 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 }
 
 QVariant RunJs(BrowserView* view, const QString& code, int ms) {
-  bool done = false;
-  QVariant result;
-  view->page()->runJavaScript(code, [&](const QVariant& v) {
-    result = v;
-    done = true;
+  // The answer may come after we gave up (a busy or crashed renderer): it
+  // must land in memory that still exists then.
+  struct Answer {
+    bool done = false;
+    QVariant value;
+  };
+  auto answer = std::make_shared<Answer>();
+  view->page()->runJavaScript(code, [answer](const QVariant& v) {
+    answer->value = v;
+    answer->done = true;
   });
-  WaitFor([&] { return done; }, ms);
-  return result;
+  WaitFor([&] { return answer->done; }, ms);
+  return answer->value;
+}
+
+bool PageReady(BrowserView* view, int ms) {
+  return RunJs(view, QStringLiteral("document.readyState"), ms).toString() == QStringLiteral("complete");
 }
 
 QString UrlOf(BrowserView* view) {

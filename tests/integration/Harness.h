@@ -29,6 +29,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 15000);
 
 // Runs a script in the main frame and waits for its value.
 QVariant RunJs(BrowserView* view, const QString& code, int ms = 15000);
+// The main frame's document has finished loading (asks the page once).
+bool PageReady(BrowserView* view, int ms = 5000);
 // Loads `url` and waits until the page has finished loading.
 bool LoadAndWait(BrowserView* view, const QString& url, int ms = 15000);
 bool WaitForUrl(BrowserView* view, const QString& url, int ms = 15000);

@@ -60,14 +60,10 @@ class BrowserFeaturesTest : public ::testing::TestWithParam<Target> {
       m_page = QStringLiteral("game");
       ASSERT_TRUE(WaitForUrl(m_view, kGame12 + QStringLiteral("?v=2")));
     }
-    ASSERT_TRUE(WaitFor([&] { return Beacons(m_page) >= 1 && Ready(); }));
+    ASSERT_TRUE(WaitFor([&] { return Beacons(m_page) >= 1 && PageReady(m_view); }));
     m_view->activateWindow();
     m_view->setFocus();
     ClearTraces();
-  }
-
-  bool Ready() {
-    return RunJs(m_view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
   }
 
   QWidget* Input() { return m_view->focusProxy() ? m_view->focusProxy() : m_view; }
@@ -104,7 +100,7 @@ TEST_P(BrowserFeaturesTest, ContextMenuEndsWithReloadAndDeveloperTools) {
 
 TEST_P(BrowserFeaturesTest, F5ReloadsWithOrWithoutModifiers) {
   EXPECT_TRUE(Reloads([&] { QTest::keyClick(Input(), Qt::Key_F5); }));
-  ASSERT_TRUE(WaitFor([&] { return Ready(); }));
+  ASSERT_TRUE(WaitFor([&] { return PageReady(m_view); }));
   EXPECT_TRUE(Reloads([&] { QTest::keyClick(Input(), Qt::Key_F5, Qt::ControlModifier); }));
 }
 

@@ -46,9 +46,7 @@ class GameTest : public ::testing::Test {
     BrowserView* view = ViewOf(game);
     const QString expected = game->m_strUrl + QStringLiteral("?v=2");
     if (!view || !WaitForUrl(view, expected)) return nullptr;
-    WaitFor([&] {
-      return RunJs(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
-    });
+    WaitFor([&] { return PageReady(view); });
     return game;
   }
 };

@@ -49,19 +49,7 @@ QString Js(const QString& text) {
 // Runs a script without waiting: the page may be busy for long.
 void Fire(BrowserView* view, const QString& code) { view->page()->runJavaScript(code); }
 
-// A round trip that may go unanswered: the answer's state outlives the wait.
-QVariant Ask(BrowserView* view, const QString& code, int ms) {
-  auto answer = std::make_shared<std::pair<bool, QVariant>>();
-  view->page()->runJavaScript(code, [answer](const QVariant& v) { *answer = {true, v}; });
-  WaitFor([&] { return answer->first; }, ms);
-  return answer->second;
-}
-
-bool Answers(BrowserView* view, int ms) { return Ask(view, QStringLiteral("1+1"), ms).toInt() == 2; }
-
-bool Ready(BrowserView* view) {
-  return Ask(view, QStringLiteral("document.readyState"), 5000).toString() == QStringLiteral("complete");
-}
+bool Answers(BrowserView* view, int ms) { return RunJs(view, QStringLiteral("1+1"), ms).toInt() == 2; }
 
 // The window system's event loop still turns: a fresh timer fires.
 bool LoopTurns(int ms) {
@@ -85,11 +73,11 @@ QList<QWidget*> VisibleTopLevels() {
 // A real click (with a user gesture) on an element of the page.
 bool ClickElement(BrowserView* view, const QString& id) {
   const QVariantList box =
-      Ask(view,
-          QStringLiteral("(function(){var r=document.getElementById('%1')"
-                         ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
-              .arg(id),
-          5000)
+      RunJs(view,
+            QStringLiteral("(function(){var r=document.getElementById('%1')"
+                           ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
+                .arg(id),
+            5000)
           .toList();
   QWidget* input = view->focusProxy();
   if (box.size() != 2 || !input) return false;
@@ -120,7 +108,7 @@ QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, in
   WaitFor(
       [&] {
         const Seen s = Now(view);
-        ran = Ask(view, kRanFlag, 200).toBool();
+        ran = RunJs(view, kRanFlag, 200).toBool();
         return loadEnded || ran || s.outside != before.outside || s.refused != before.refused ||
                s.folded != before.folded || s.games != before.games || s.url != before.url;
       },
@@ -159,7 +147,7 @@ class HostileTest : public ::testing::Test {
     ASSERT_EQ(VexaGameView::LiveCount(), 0);
     Portal()->show();
     if (!Answers(PortalView(), 5000)) RestartPortalRenderer();
-    if (UrlOf(PortalView()) != kMini || !Ready(PortalView())) {
+    if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
     ClearTraces();
@@ -183,7 +171,7 @@ class HostileTest : public ::testing::Test {
     if (!WaitFor([] { return LatestGameWindow() != nullptr; })) return nullptr;
     VexaGameView* game = LatestGameWindow();
     BrowserView* view = ViewOf(game);
-    if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && Ready(view); }))
+    if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && PageReady(view); }))
       return nullptr;
     return game;
   }
@@ -246,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, GameLinkStormTest,
 
 TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   ASSERT_TRUE(LoadAndWait(PortalView(), Site(QStringLiteral("/popups"))));
-  ASSERT_TRUE(WaitFor([] { return Ready(PortalView()); }));
+  ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
   const QList<QWidget*> shownBefore = VisibleTopLevels();
   ClearTraces();
   ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("boom")));
@@ -258,7 +246,7 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   const bool settled = WaitFor(
       [&] {
         return UrlOf(PortalView()).startsWith(popupPage) && Answers(PortalView(), 1000) &&
-               Ready(PortalView());
+               PageReady(PortalView());
       },
       30000);
   EXPECT_TRUE(settled) << "after " << TraceCount(kPopupFoldedTrace) << " folded pop-ups the portal shows "
@@ -438,7 +426,7 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
     if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
       ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
     }
-    Ask(view, QStringLiteral("window.__ran = 0"), 5000);
+    RunJs(view, QStringLiteral("window.__ran = 0"), 5000);
     bool loadEnded = false;
     auto conn =
         QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { loadEnded = true; });

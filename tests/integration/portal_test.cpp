@@ -34,10 +34,7 @@ class PortalTest : public ::testing::Test {
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
-    ASSERT_TRUE(WaitFor([] {
-      return RunJs(PortalView(), QStringLiteral("document.readyState")).toString() ==
-             QStringLiteral("complete");
-    }));
+    ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
     ClearTraces();
     ClearOutsideOpens();
   }

@@ -24,19 +24,6 @@ namespace {
 const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
 const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
 
-// A round trip that may go unanswered (a dead page): the answer's state
-// outlives the wait.
-QVariant Ask(BrowserView* view, const QString& code, int ms = 5000) {
-  auto answer = std::make_shared<std::pair<bool, QVariant>>();
-  view->page()->runJavaScript(code, [answer](const QVariant& v) { *answer = {true, v}; });
-  WaitFor([&] { return answer->first; }, ms);
-  return answer->second;
-}
-
-bool Ready(BrowserView* view) {
-  return Ask(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
-}
-
 void CloseGameWindows() {
   for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
 }
@@ -44,11 +31,11 @@ void CloseGameWindows() {
 // Follows the portal page's game link and waits for the game page.
 VexaGameView* OpenGameFromPortal() {
   const int before = VexaGameView::LiveCount();
-  Ask(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
+  RunJs(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
   if (!WaitFor([&] { return VexaGameView::LiveCount() == before + 1 && LatestGameWindow(); })) return nullptr;
   VexaGameView* game = LatestGameWindow();
   BrowserView* view = ViewOf(game);
-  if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && Ready(view); }))
+  if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && PageReady(view); }))
     return nullptr;
   return game;
 }
@@ -96,10 +83,10 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
     // A page a previous case left down comes back by the user's reload,
     // which also re-arms the automatic one.
     if (PortalView()->page()->renderProcessPid() == 0) PortalView()->Handle()->Reload();
-    if (UrlOf(PortalView()) != kMini || !Ready(PortalView())) {
+    if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
-    ASSERT_TRUE(WaitFor([] { return Ready(PortalView()); }));
+    ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
     m_view = PortalView();
     m_page = QStringLiteral("mini-orvl");
     if (GetParam().game) {
@@ -117,7 +104,7 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
     return WaitFor(
         [&] {
           return Beacons(m_page) >= beaconsBefore + 1 && m_view->page()->renderProcessPid() > 0 &&
-                 Ready(m_view);
+                 PageReady(m_view);
         },
         10000);
   }
@@ -236,7 +223,7 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
     ASSERT_TRUE(Recovered(beacons)) << way.name;
   }
 
-  EXPECT_EQ(Ask(m_view, QStringLiteral("1+1")).toInt(), 2);
+  EXPECT_EQ(RunJs(m_view, QStringLiteral("1+1")).toInt(), 2);
   // Still usable: a game link still opens a game window from the portal.
   CloseGameWindows();
   ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
@@ -261,7 +248,7 @@ class BrokenServerTest : public ::testing::TestWithParam<BadServer> {
     CloseGameWindows();
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
     Portal()->show();
-    if (UrlOf(PortalView()) != kMini || !Ready(PortalView())) {
+    if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
     ClearBoxes();
@@ -297,7 +284,7 @@ TEST_P(BrokenServerTest, LauncherStaysResponsiveAndTheCloseQuestionStillComes) {
   bool fired = false;
   QTimer::singleShot(10, [&] { fired = true; });
   EXPECT_TRUE(WaitFor([&] { return fired; }, 5000));
-  EXPECT_EQ(Ask(other, QStringLiteral("1+1")).toInt(), 2);
+  EXPECT_EQ(RunJs(other, QStringLiteral("1+1")).toInt(), 2);
   // The other view's page still reaches the same server.
   const int beacons = Beacons(QStringLiteral("game"));
   game->OnTitleBarCommand(20005);

@@ -58,20 +58,8 @@ class RssLog {
   QFile m_file;
 };
 
-// A round trip whose answer may come after the wait: its state outlives it.
-QVariant Ask(BrowserView* view, const QString& code, int ms = 5000) {
-  auto answer = std::make_shared<std::pair<bool, QVariant>>();
-  view->page()->runJavaScript(code, [answer](const QVariant& v) { *answer = {true, v}; });
-  WaitFor([&] { return answer->first; }, ms);
-  return answer->second;
-}
-
-bool Ready(BrowserView* view) {
-  return Ask(view, QStringLiteral("document.readyState")).toString() == QStringLiteral("complete");
-}
-
 bool ShowsLoaded(BrowserView* view, const QString& url) {
-  return WaitFor([&] { return UrlOf(view) == url && Ready(view); });
+  return WaitFor([&] { return UrlOf(view) == url && PageReady(view); });
 }
 
 class SoakTest : public ::testing::Test {
@@ -98,7 +86,7 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
   qint64 baseline = -1;
 
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
-    Ask(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
+    RunJs(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
     ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; })) << "cycle " << cycle;
     VexaGameView* game = LatestGameWindow();
     ASSERT_TRUE(ShowsLoaded(ViewOf(game), gameUrl)) << "cycle " << cycle;

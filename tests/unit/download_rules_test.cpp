@@ -29,6 +29,10 @@ TEST(DownloadFileName, LastPathSegmentDecodedAndMadeHarmless) {
       {QStringLiteral("http://h.test/%20%20x.zip%20"), QStringLiteral("x.zip")},
       {QStringLiteral("http://h.test/a%0Ab%00c%7F.zip"), QStringLiteral("abc.zip")},
       {QStringLiteral("http://h.test/.%0A."), QStringLiteral("download")},
+      // Invisible marks: a right-to-left override, zero-width and C1 controls.
+      {QStringLiteral("http://h.test/invoice%E2%80%AEtxt.exe"), QStringLiteral("invoicetxt.exe")},
+      {QStringLiteral("http://h.test/a%E2%80%8Bb%EF%BB%BF%C2%85%E2%80%A8.zip"), QStringLiteral("ab.zip")},
+      {QStringLiteral("http://h.test/.%E2%80%8E.%E2%81%A6%2F"), QStringLiteral("download")},
       // Nothing left.
       {QStringLiteral("http://h.test/"), QStringLiteral("download")},
       {QStringLiteral("http://h.test"), QStringLiteral("download")},

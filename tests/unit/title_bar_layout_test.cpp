@@ -74,6 +74,28 @@ TEST(TitleBar, TitleCutsTheAddressAtFixedPositions) {
   EXPECT_EQ(GameTitleText(1, wide), QStringLiteral("ORVLPLAY-[Zhalvar]服务器1服"));
 }
 
+TEST(TitleBar, LabelShowsAtMostItsCapOfAHugeTitle) {
+  const QChar ellipsis(0x2026);
+  const QString emoji = QStringLiteral("\U0001F3AE");  // two UTF-16 units
+  struct Case {
+    QString title;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {QString(), QString()},
+      {QStringLiteral("ORVLPLAY-[Zhalvar]12服"), QStringLiteral("ORVLPLAY-[Zhalvar]12服")},
+      {QString(256, u'a'), QString(256, u'a')},
+      {QString(257, u'a'), QString(255, u'a') + ellipsis},
+      {QString(2 * 1024 * 1024, u'a'), QString(255, u'a') + ellipsis},
+      // Never half of a surrogate pair before the ellipsis.
+      {QString(254, u'a') + emoji + QStringLiteral("zz"), QString(254, u'a') + ellipsis},
+      {QString(253, u'a') + emoji + QStringLiteral("zz"), QString(253, u'a') + emoji + ellipsis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleLabelText(c.title), c.shown) << "length " << c.title.size();
+  }
+}
+
 TEST(TitleBar, GameAddressAlwaysGetsTheSuffix) {
   const QString url = QStringLiteral("http://h.test/mini/play/1?server=2");
   EXPECT_EQ(GameBrowserAddress(1, url), url + QStringLiteral("?v=2"));
