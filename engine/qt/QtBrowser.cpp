@@ -9,6 +9,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWindow>
 #include <atomic>
 
@@ -200,6 +201,9 @@ void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& messa
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
     : QWebEnginePage(profile, view), m_view(view) {
+  // Pop-ups come from the user's clicks; a script opening them in a loop
+  // would keep the engine busy for minutes.
+  settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,

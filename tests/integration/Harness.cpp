@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEnginePage>
 #include <memory>
 #include <mutex>
@@ -196,6 +197,21 @@ QVariant RunJs(BrowserView* view, const QString& code, int ms) {
   });
   WaitFor([&] { return answer->done; }, ms);
   return answer->value;
+}
+
+bool ClickElement(BrowserView* view, const QString& id) {
+  const QVariantList box = RunJs(view,
+                                 QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                                "e.scrollIntoView({block:'center',inline:'center'});"
+                                                "var r=e.getBoundingClientRect();"
+                                                "return [r.x+r.width/2,r.y+r.height/2];})()")
+                                     .arg(id),
+                                 5000)
+                               .toList();
+  QWidget* input = view->focusProxy();
+  if (box.size() != 2 || !input) return false;
+  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+  return true;
 }
 
 bool PageReady(BrowserView* view, int ms) {

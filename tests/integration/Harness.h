@@ -29,6 +29,9 @@ bool WaitFor(const std::function<bool()>& done, int ms = 15000);
 
 // Runs a script in the main frame and waits for its value.
 QVariant RunJs(BrowserView* view, const QString& code, int ms = 15000);
+// A real click (a user gesture, as pop-ups need) in the middle of the
+// element with this id, scrolled into view first.
+bool ClickElement(BrowserView* view, const QString& id);
 // The main frame's document has finished loading (asks the page once).
 bool PageReady(BrowserView* view, int ms = 5000);
 // Loads `url` and waits until the page has finished loading.

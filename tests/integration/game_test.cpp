@@ -97,7 +97,7 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
   for (const Case& c : cases) {
     ClearOutsideOpens();
     ClearTraces();
-    RunJs(view, QStringLiteral("document.getElementById('%1').click(); true").arg(QString::fromLatin1(c.id)));
+    ASSERT_TRUE(ClickElement(view, QString::fromLatin1(c.id))) << c.id;
     ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); })) << c.id;
     EXPECT_EQ(OutsideOpens().first().url, c.outside) << c.id;
     EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Open) << c.id;

@@ -70,21 +70,6 @@ QList<QWidget*> VisibleTopLevels() {
   return shown;
 }
 
-// A real click (with a user gesture) on an element of the page.
-bool ClickElement(BrowserView* view, const QString& id) {
-  const QVariantList box =
-      RunJs(view,
-            QStringLiteral("(function(){var r=document.getElementById('%1')"
-                           ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()")
-                .arg(id),
-            5000)
-          .toList();
-  QWidget* input = view->focusProxy();
-  if (box.size() != 2 || !input) return false;
-  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
-  return true;
-}
-
 // What an address did, seen from outside the launcher.
 struct Seen {
   qsizetype outside = 0;
@@ -192,18 +177,16 @@ TEST_P(GameLinkStormTest, AtMostFourGameWindowsAndTheRestRefused) {
   const GameStorm& c = GetParam();
   ASSERT_TRUE(LoadAndWait(PortalView(), Site(QString::fromLatin1(c.page))));
   ClearTraces();
-  // The click's script answers once its loop of window.open calls is over.
-  auto clicked = std::make_shared<bool>(false);
-  PortalView()->page()->runJavaScript(
-      QStringLiteral("document.getElementById('%1').click(); true").arg(QString::fromLatin1(c.button)),
-      [clicked](const QVariant&) { *clicked = true; });
+  ASSERT_TRUE(ClickElement(PortalView(), QString::fromLatin1(c.button)));
   int most = 0;
   const bool allDecided = WaitFor(
       [&] {
         most = qMax(most, VexaGameView::LiveCount());
-        return *clicked && TraceCount(kTooManyTrace) >= c.timedRequests - kMaxGameWindows;
+        return most > 0 && TraceCount(kTooManyTrace) >= c.timedRequests - kMaxGameWindows;
       },
       180000);
+  // The portal's page answers once its click handler's loop is over.
+  EXPECT_TRUE(Answers(PortalView(), 60000));
   EXPECT_TRUE(LoopTurns(5000));
   most = qMax(most, VexaGameView::LiveCount());
   EXPECT_TRUE(allDecided) << TraceCount(kTooManyTrace) << " refusals";
@@ -403,14 +386,25 @@ class HostileSchemeTest : public HostileTest, public ::testing::WithParamInterfa
         Fire(view, QStringLiteral("try { location.href = %1 } catch (e) {}").arg(Js(url)));
         break;
       case Entry::BlankTargetLink:
-        Fire(view, QStringLiteral("var a = document.createElement('a'); a.href = %1; a.target = '_blank';"
-                                  "document.body.appendChild(a); a.click();")
-                       .arg(Js(url)));
+        ClickNewButton(view, QStringLiteral("var a = document.createElement('a'); a.href = %1;"
+                                            "a.target = '_blank'; document.body.appendChild(a); a.click();")
+                                 .arg(Js(url)));
         break;
       case Entry::WindowOpen:
-        Fire(view, QStringLiteral("try { window.open(%1) } catch (e) {}").arg(Js(url)));
+        ClickNewButton(view, QStringLiteral("try { window.open(%1) } catch (e) {}").arg(Js(url)));
         break;
     }
+  }
+
+  // Pop-ups need the user's click: a button on top of the page runs `code`.
+  static void ClickNewButton(BrowserView* view, const QString& code) {
+    RunJs(view,
+          QStringLiteral("(function(){var b=document.createElement('button'); b.id='hostile';"
+                         "b.style='position:fixed;left:0;top:0;width:60px;height:30px;z-index:99999';"
+                         "b.onclick=function(){b.remove();%1}; document.body.appendChild(b);})()")
+              .arg(code),
+          5000);
+    ClickElement(view, QStringLiteral("hostile"));
   }
 };
 

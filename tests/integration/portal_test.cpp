@@ -39,9 +39,7 @@ class PortalTest : public ::testing::Test {
     ClearOutsideOpens();
   }
 
-  void Click(const QString& id) {
-    RunJs(PortalView(), QStringLiteral("document.getElementById('%1').click(); true").arg(id));
-  }
+  void Click(const QString& id) { ASSERT_TRUE(ClickElement(PortalView(), id)) << id.toStdString(); }
 };
 
 TEST_F(PortalTest, MiniPageFillsTheBrowserArea) {
