@@ -110,6 +110,23 @@ inline QString OneText(FuzzedDataProvider& p, const std::vector<QString>& tokens
 // markers, schemes, separators and escapes.
 std::vector<QString> UrlTokens();
 
+// One navigation as the engine reports it to a client's navigation hook.
+struct NavigationInput {
+  int edition;
+  bool mainFrame, gesture, redirect;
+  QString url;
+};
+inline NavigationInput ReadNavigation(FuzzedDataProvider& p) {
+  static const std::vector<QString> tokens = UrlTokens();
+  NavigationInput n;
+  n.edition = p.ConsumeIntegral<int>();
+  n.mainFrame = p.ConsumeBool();
+  n.gesture = p.ConsumeBool();
+  n.redirect = p.ConsumeBool();
+  n.url = OneText(p, tokens);
+  return n;
+}
+
 // Traces go nowhere: writing each to standard error would slow the run.
 inline void SilenceTraces() {
   SetTraceSink([](const QString&) {});

@@ -12,11 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<QString> tokens = fuzz::UrlTokens();
   FuzzedDataProvider p(data, size);
-  const int edition = p.ConsumeIntegral<int>();
-  const bool mainFrame = p.ConsumeBool(), gesture = p.ConsumeBool(), redirect = p.ConsumeBool();
-  const QString url = fuzz::OneText(p, tokens);
+  const auto [edition, mainFrame, gesture, redirect, url] = fuzz::ReadNavigation(p);
 
   const bool hasPlay = url.contains(QLatin1String("play"));
   const bool onGameServer = url.contains(BuildHosts().gameServerHost);

@@ -675,6 +675,35 @@ def require_tools(*extra):
         raise AssertionError("launcher not built: %s" % LAUNCHER)
 
 
+class PortalTestCase(unittest.TestCase):
+    """One launcher showing the portal for the whole class, in a fresh session."""
+
+    tools = ()  # tools beyond the usual ones
+    portal_options = {}  # keyword arguments of Session.start_portal
+
+    @classmethod
+    def start(cls):
+        """Starts the launcher; returns (launcher, portal window)."""
+        return cls.session.start_portal(**cls.portal_options)
+
+    @classmethod
+    def setUpClass(cls):
+        require_tools(*cls.tools)
+        cls.session = Session()
+        try:
+            cls.launcher, cls.window = cls.start()
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def setUp(self):
+        self.assertTrue(self.launcher.running(), "launcher ended early")
+
+
 def _close_all_and_exit(signum, _frame):
     # unittest would record SystemExit as one more error and go on.
     for session in list(_open_sessions):

@@ -1,24 +1,10 @@
 """The engine's remote-debugging endpoint on the fixed local port."""
 
-import unittest
-
 import harness as h
 
 
-class DebugEndpointTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        h.require_tools()
-        cls.session = h.Session()
-        try:
-            cls.launcher, cls.window = cls.session.start_portal(debug_port=True)
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+class DebugEndpointTest(h.PortalTestCase):
+    portal_options = {"debug_port": True}
 
     def test_lists_the_portal_page_and_drives_it(self):
         page = self.session.debug_page(self.launcher)

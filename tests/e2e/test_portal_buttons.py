@@ -1,7 +1,5 @@
 """The portal's picture buttons: pages for the user's browser, and home."""
 
-import unittest
-
 import harness as h
 
 
@@ -12,23 +10,8 @@ def shows_bitmap(shot, rect, bitmap):
                for x in range(left, min(right, left + bitmap.width)))
 
 
-class PortalButtonsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        h.require_tools()
-        cls.session = h.Session()
-        try:
-            cls.launcher, cls.window = cls.session.start_portal(debug_port=True)
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def setUp(self):
-        self.assertTrue(self.launcher.running(), "launcher ended early")
+class PortalButtonsTest(h.PortalTestCase):
+    portal_options = {"debug_port": True}
 
     def test_page_buttons_hand_their_address_to_the_users_browser(self):
         s = self.session

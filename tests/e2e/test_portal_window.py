@@ -2,8 +2,6 @@
 
 import re
 import subprocess
-import unittest
-
 import harness as h
 
 WIDTH, HEIGHT = h.PORTAL_GEOMETRY[2], h.PORTAL_GEOMETRY[3]
@@ -105,23 +103,8 @@ class RootClicks:
         h.wait_until(arrived, h.SHORT_TIMEOUT, "a press on the bare root window to reach xev")
 
 
-class PortalWindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        h.require_tools("xev")
-        cls.session = h.Session()
-        try:
-            cls.launcher, cls.window = cls.session.start_portal()
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def setUp(self):
-        self.assertTrue(self.launcher.running(), "launcher ended early")
+class PortalWindowTest(h.PortalTestCase):
+    tools = ("xev",)
 
     def test_one_borderless_window_at_the_origin(self):
         s = self.session

@@ -2,7 +2,6 @@
 
 import re
 import shutil
-import unittest
 
 import harness as h
 
@@ -10,25 +9,15 @@ import harness as h
 FOLDER_NAME = "bin 目錄"
 
 
-class TracesTest(unittest.TestCase):
+class TracesTest(h.PortalTestCase):
     @classmethod
-    def setUpClass(cls):
-        h.require_tools()
-        cls.session = h.Session()
-        try:
-            folder = cls.session.dir / FOLDER_NAME
-            folder.mkdir()
-            cls.executable = folder / h.LAUNCHER.name
-            shutil.copy2(h.LAUNCHER, cls.executable)
-            cls.folder = str(folder).encode("utf-8")
-            cls.launcher, cls.window = cls.session.start_portal(cls.executable)
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+    def start(cls):
+        folder = cls.session.dir / FOLDER_NAME
+        folder.mkdir()
+        cls.executable = folder / h.LAUNCHER.name
+        shutil.copy2(h.LAUNCHER, cls.executable)
+        cls.folder = str(folder).encode("utf-8")
+        return cls.session.start_portal(cls.executable)
 
     def directory_traces(self, stderr):
         # Paths below the folder (engine logs name the executable) are not traces.
