@@ -102,6 +102,12 @@ class QtDownloadCallback : public DownloadCallback {
 QtBrowser::QtBrowser(BrowserView* view, bool popup)
     : m_view(view), m_handle(g_nextHandle.fetch_add(1)), m_popup(popup) {}
 
+bool QtBrowser::PageDown() const {
+  // Its own end counts: a renderer the engine shares between pages may
+  // already run again for another page while this one shows nothing.
+  return m_view && (m_rendererGone || m_view->page()->renderProcessPid() == 0);
+}
+
 bool QtBrowser::HasDocument() const {
   if (!m_view) return false;
   const QUrl url = m_view->page()->url();
@@ -115,11 +121,15 @@ QString QtBrowser::GetMainFrameUrl() const {
 void QtBrowser::Reload() {
   // A reload the user asked for re-arms the automatic one.
   m_lastCrashReloadMs = -1;
+  m_rendererGone = false;
   if (m_view) m_view->page()->triggerAction(QWebEnginePage::Reload);
 }
 
+void QtBrowser::OnLoadStarted() { m_rendererGone = false; }
+
 void QtBrowser::OnRenderProcessTerminated(bool abnormal) {
   if (!m_view) return;
+  m_rendererGone = abnormal;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs)) return;
   m_lastCrashReloadMs = now;
@@ -206,6 +216,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
+  connect(this, &QWebEnginePage::loadStarted, this, [this] { m_view->Handle()->OnLoadStarted(); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,
           [this](RenderProcessTerminationStatus status, int) {
             m_view->Handle()->OnRenderProcessTerminated(status != NormalTerminationStatus);
@@ -292,7 +303,7 @@ bool BrowserView::HandleInput(QEvent* e) {
   PreKey(e);
   // The engine swallows a right click it cannot serve; on a page whose
   // renderer is gone the launcher's own items (reload) are offered instead.
-  if (e->type() == QEvent::ContextMenu && page()->renderProcessPid() == 0) {
+  if (e->type() == QEvent::ContextMenu && m_handle->PageDown()) {
     contextMenuEvent(static_cast<QContextMenuEvent*>(e));
     return true;
   }
@@ -311,7 +322,7 @@ void BrowserView::PreKey(QEvent* e) {
 
 QMenu* BrowserView::BuildContextMenu() {
   QMenu* menu = nullptr;
-  if (page()->renderProcessPid() == 0) {
+  if (m_handle->PageDown()) {
     // A page whose renderer is gone has no engine menu (and asking the
     // engine for one then is not safe); the navigation part of it stands in,
     // so the reload item the user needs now is offered as on any page.

@@ -36,6 +36,10 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   // An abnormal end of the page's renderer: reload once, not in a loop.
   void OnRenderProcessTerminated(bool abnormal);
 
+  void OnLoadStarted();
+  // No renderer shows the page: it ended and no load has begun since.
+  bool PageDown() const;
+
   // Automatic reloads after renderer crashes, for tests.
   int CrashReloads() const { return m_crashReloads; }
 
@@ -46,6 +50,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   QPointer<QWidget> m_devTools;
   qint64 m_lastCrashReloadMs = -1;
   int m_crashReloads = 0;
+  bool m_rendererGone = false;
 };
 
 // The page: hands navigation and new-window requests to the client and
