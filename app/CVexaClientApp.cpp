@@ -7,14 +7,32 @@
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "engine/qt/QtRuntime.h"
+#include "game/TitleBarLayout.h"
+#include "platform/ArtCache.h"
 #include "platform/QtPlatform.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
+#include "portal/PortalCommands.h"
 
 // Exported by the engine library; its header is private to Qt.
 namespace QtWebEngineCore {
 int processMain(int argc, const char** argv);
 }
+
+namespace {
+
+// In the order they are needed.
+QStringList LauncherArtPaths() {
+  QStringList paths{BitmapPath(175)};
+  for (const PortalButtonSpec& b : kPortalButtons)
+    paths << BitmapPath(b.normalBitmap) << BitmapPath(b.pressedBitmap);
+  paths << PngPath(173) << PngPath(174);
+  for (const TitleButtonSpec& b : kTitleButtons)
+    paths << BitmapPath(b.normalBitmap) << BitmapPath(b.pressedBitmap);
+  return paths;
+}
+
+}  // namespace
 
 int DispatchEngineSubprocess(int argc, char** argv) {
   if (!IsEngineSubprocessRun(argc, argv)) return -1;
@@ -51,6 +69,9 @@ CVexaClientApp::~CVexaClientApp() {
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
   m_app = std::make_shared<SimpleApp>();
+  // The pictures decode while the toolkit starts: the portal's first (they
+  // stand between the start and its first paint), then the game window's.
+  PreloadArt(LauncherArtPaths());
   ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

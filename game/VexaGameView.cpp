@@ -13,6 +13,7 @@
 #include "engine/Runtime.h"
 #include "game/GameCommands.h"
 #include "game/TitleBarLayout.h"
+#include "platform/ArtCache.h"
 #include "platform/PictureButton.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
@@ -30,7 +31,7 @@ QRect WorkArea() {
 }  // namespace
 
 bool LoadPngResource(int id, QImage& image) {
-  QImage decoded(QStringLiteral(":/png/%1.png").arg(id));
+  QImage decoded = ArtImage(PngPath(id));
   if (decoded.isNull()) return false;
   image = std::move(decoded);
   return true;

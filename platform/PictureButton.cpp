@@ -2,7 +2,12 @@
 
 #include <QPainter>
 
-QPixmap LoadBitmapResource(int id) { return QPixmap(QStringLiteral(":/bitmaps/%1.bmp").arg(id)); }
+#include "platform/ArtCache.h"
+
+QPixmap LoadBitmapResource(int id) {
+  const QImage image = ArtImage(BitmapPath(id));
+  return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
 
 PictureButton::PictureButton(QWidget* parent, int id, const QRect& rect, int normalBitmap, int pressedBitmap)
     : QAbstractButton(parent), m_id(id) {

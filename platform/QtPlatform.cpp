@@ -6,15 +6,11 @@
 #include <QUrl>
 
 #include "engine/Runtime.h"
+#include "platform/ArtCache.h"
 #include "platform/Platform.h"
 
-static void InitResources() {
-  // The images live in a static library; its resources must be pulled in.
-  Q_INIT_RESOURCE(resources);
-}
-
 void InstallQtPlatform() {
-  InitResources();
+  InitArtResources();
   PlatformHooks& hooks = Platform();
   hooks.openExternal = [](const QString& url, OpenVerb) {
     // xdg-open gets the address as one argument; no shell in between.

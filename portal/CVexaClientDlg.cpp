@@ -13,6 +13,7 @@
 #include "browser/RecoveryRules.h"
 #include "browser/VexaSimleClient.h"
 #include "game/VexaGameView.h"
+#include "platform/ArtCache.h"
 #include "platform/PictureButton.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
@@ -86,7 +87,7 @@ void CVexaClientDlg::CreateButtons() {
 }
 
 void CVexaClientDlg::ApplySkinMask() {
-  m_skinImage = QImage(QStringLiteral(":/bitmaps/175.bmp"));
+  m_skinImage = ArtImage(BitmapPath(175));
   if (m_skinImage.isNull()) return;
   // Pure black is see-through and lets clicks pass; (0,0,1) stays.
   const QBitmap outside =

@@ -13,6 +13,7 @@
 #include "engine/Runtime.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
+#include "platform/ArtCache.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/RuntimeSettings.h"
@@ -41,6 +42,21 @@ class PortalTest : public ::testing::Test {
 
   void Click(const QString& id) { ASSERT_TRUE(ClickElement(PortalView(), id)) << id.toStdString(); }
 };
+
+// Pictures decoded ahead of use are the same pictures; a missing one stays
+// missing, preloaded or not.
+TEST(ArtCache, PreloadedPicturesMatchDirectDecoding) {
+  const QString missing = QStringLiteral(":/bitmaps/no-such-picture.bmp");
+  const QStringList paths = {BitmapPath(175), PngPath(173), BitmapPath(175), missing};
+  PreloadArt(paths);
+  PreloadArt(paths);  // asking again changes nothing
+  for (const QString& path : paths) {
+    EXPECT_EQ(ArtImage(path), QImage(path)) << path.toStdString();
+  }
+  EXPECT_FALSE(ArtImage(BitmapPath(175)).isNull());
+  EXPECT_TRUE(ArtImage(missing).isNull());
+  EXPECT_EQ(ArtImage(PngPath(174)), QImage(PngPath(174)));  // never preloaded
+}
 
 TEST_F(PortalTest, MiniPageFillsTheBrowserArea) {
   BrowserView* view = PortalView();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+// The launcher's pictures, decoded ahead of use: one worker thread decodes
+// the listed resources in order while the main thread goes on (the
+// toolkit's start-up), and a picture asked for waits only for itself.
+// Call these from the main thread.
+void PreloadArt(const QStringList& paths);
+// The picture at a resource path: preloaded, or decoded now. Null when
+// there is no such picture.
+QImage ArtImage(const QString& path);
+
+QString BitmapPath(int id);  // ":/bitmaps/N.bmp"
+QString PngPath(int id);     // ":/png/N.png"
+
+// The pictures are compiled into a static library: registers them once.
+void InitArtResources();
