@@ -29,6 +29,8 @@ PAINT_LINES = {
     "launcher": "CVexaClientDlg---------1------------------OnPaint-",
     "floor": "vexa_bench_floor: first paint",
 }
+# The game window's paint (the launcher opens one; the others navigate in place).
+GAME_PAINT_LINE = "VexaGameView----------1------------------OnPaint-"
 DEBUG_PORT = 8088
 DEFAULT_ORIGIN = {"launcher": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
@@ -528,7 +530,7 @@ class Bench:
             self.locate(program)
             x, y = self.click(program, "#game12")
             xdotool(self.display, "mousemove", str(x), str(y))
-            time.sleep(0.3)  # the hover repaint is not part of the navigation
+            time.sleep(self.o.game_dwell)  # as a player's pointer rests on a link before the click
             t_click = now()
             err.mark(t_click, "click on #game12")
             xdotool(self.display, "click", "1")
@@ -536,6 +538,12 @@ class Bench:
             if got:
                 r["game_nav_ms"] = (got[0] - t_click) * 1000
                 err.mark(got[0], "game beacon")
+                if program == "launcher":
+                    painted = err.wait_for(lambda l: GAME_PAINT_LINE in l, t_click, 5)
+                    if painted:
+                        r["game_paint_ms"] = (painted[0] - t_click) * 1000
+                    else:
+                        r["errors"].append("no game window paint after the click")
             else:
                 r["errors"].append("no game beacon after the click at %d,%d" % (x, y))
         except (RuntimeError, subprocess.SubprocessError) as e:
@@ -598,7 +606,7 @@ class Bench:
 
 def log_run(r):
     keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "pss_kb", "pss_anon_shmem_kb", "engine_sharers",
-            "processes", "game_nav_ms", "idle_cpu_pct")
+            "processes", "game_nav_ms", "game_paint_ms", "idle_cpu_pct")
     parts = ["%s=%.1f" % (k, r[k]) for k in keys + ("busy_before_pct",) if k in r]
     print("round %d %-8s %s%s" % (r["round"], r["program"], " ".join(parts),
                                   ("  ERRORS: " + "; ".join(r["errors"])) if r["errors"] else ""), flush=True)
@@ -627,6 +635,7 @@ METRICS = [
     ("pss_kb", "process tree PSS, 3 s after load", "MiB", "main"),
     ("pss_anon_shmem_kb", "PSS: anonymous + shared-memory part", "MiB", "main"),
     ("game_nav_ms", "game link → game page loaded", "ms", "main"),
+    ("game_paint_ms", "game link → game window first painted", "ms", "main"),
     ("idle_cpu_pct", "idle CPU on /static", "% of one core", "idle"),
 ]
 
@@ -801,6 +810,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7, help="warm runs per program (default 7)")
     ap.add_argument("--idle", type=float, default=30.0, help="idle window in seconds; 0 skips the idle runs")
     ap.add_argument("--no-cold", dest="cold", action="store_false", help="skip the cold round")
+    ap.add_argument("--game-dwell", type=float, default=0.3,
+                    help="seconds the pointer rests on the game link before the click (default 0.3)")
     ap.add_argument("--settle", type=float, default=3.0, help="seconds after load before reading PSS")
     ap.add_argument("--timeout", type=float, default=90.0, help="seconds to wait for a page")
     ap.add_argument("--port-wait", type=float, default=600.0,

@@ -26,6 +26,8 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) override;
 
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
+  void OnStatusMessage(const BrowserPtr&, const QString&) override {}
+  void OnLoadingStateChange(const BrowserPtr&, bool) override {}
 
   void OpenDevTools(BrowserPtr browser);
 

@@ -4,6 +4,10 @@
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 
+void VexaGameSimleClient::OnLoadingStateChange(const BrowserPtr&, bool isLoading) {
+  if (!isLoading && m_onLoadEnd) m_onLoadEnd();
+}
+
 bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool, bool, bool) {
   const GameNavigation n = DecideGameNavigation(m_nEdition, url);
   Trace(n.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace);

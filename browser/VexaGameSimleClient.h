@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "browser/BrowserClientBase.h"
 
 // The game browser's client: the portal client's behaviour with its own
@@ -10,4 +12,8 @@ class VexaGameSimleClient : public BrowserClientBase {
 
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
+  void OnLoadingStateChange(const BrowserPtr& browser, bool isLoading) override;
+
+  // Called, on the window thread, each time a page has finished loading.
+  std::function<void()> m_onLoadEnd;
 };

@@ -20,6 +20,12 @@ bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool
   return false;
 }
 
+void VexaSimleClient::OnStatusMessage(const BrowserPtr&, const QString& value) {
+  if (Platform().requestSpareGameWindow)
+    Platform().requestSpareGameWindow(DecidePortalNavigation(m_nEdition, value) ==
+                                      PortalNavigation::OpenGameWindow);
+}
+
 void VexaSimleClient::LoadInFocusedFrame(QString url) {
   if (BrowserPtr browser = GetBrowser()) browser->LoadUrlInFocusedFrame(url);
 }

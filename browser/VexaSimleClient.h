@@ -9,6 +9,8 @@ class VexaSimleClient : public BrowserClientBase {
 
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
+  // A game link under the pointer asks for a game window made ahead of time.
+  void OnStatusMessage(const BrowserPtr& browser, const QString& value) override;
 
   // Loads `url` into the tracked browser's focused frame; nothing without one.
   void LoadInFocusedFrame(QString url);

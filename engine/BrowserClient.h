@@ -75,4 +75,10 @@ class BrowserClient {
   virtual void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) = 0;
 
   virtual bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) = 0;
+
+  // The main frame began (true) or ended (false) loading a page.
+  virtual void OnLoadingStateChange(const BrowserPtr& browser, bool isLoading) = 0;
+
+  // The address of the link under the pointer; empty when it leaves links.
+  virtual void OnStatusMessage(const BrowserPtr& browser, const QString& value) = 0;
 };

@@ -59,5 +59,14 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
 BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
                               const std::shared_ptr<BrowserClient>& client, const QString& url);
 
+// A browser made ahead of use, on a blank page with its renderer started:
+// no navigation rule sees that page, and it is not a live browser until the
+// program's first LoadUrlInMainFrame on it.
+BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
+                                   const std::shared_ptr<BrowserClient>& client);
+
+// Pages run in the program's own process: there are no renderer processes.
+bool IsSingleProcessRun();
+
 // Deletes every cookie of the one global store; completes in the background.
 void DeleteAllCookies();

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <atomic>
 
 #include "app/Edition.h"
@@ -43,17 +45,68 @@ VexaGameView::VexaGameView(CVexaClientDlg* parent) : QWidget(parent, Qt::Window 
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-VexaGameView::~VexaGameView() { --g_liveGameViews; }
+VexaGameView::~VexaGameView() {
+  if (!m_spare) --g_liveGameViews;
+}
 
 int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
 
-bool VexaGameView::OnInitDialog() {
+void VexaGameView::InitWindow() {
   m_nEdition = 1;
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
   CreateTitleBar();
+}
+
+bool VexaGameView::OnInitDialog() {
+  InitWindow();
   CreateGameBrowser(m_strUrl);
   return true;
+}
+
+VexaGameView* VexaGameView::CreateSpare(CVexaClientDlg* portal) {
+  auto* game = new VexaGameView(portal);
+  --g_liveGameViews;
+  game->m_spare = true;
+  game->m_pPortal = portal;
+  game->InitWindow();
+  game->m_client = std::make_shared<VexaGameSimleClient>();
+  CreateSpareBrowserChild(game, GameBrowserRect(game->width(), game->height()), game->m_client);
+  // The native window too, so that showing it later is only a map.
+  game->winId();
+  // The title's font (a large CJK face) loads now rather than in the first
+  // paint the player waits for.
+  QImage scratch(game->m_pTitleLabel->size(), QImage::Format_ARGB32_Premultiplied);
+  game->m_pTitleLabel->render(&scratch);
+  return game;
+}
+
+void VexaGameView::OpenSpare(QString url) {
+  if (!m_spare) return;
+  m_spare = false;
+  ++g_liveGameViews;
+  m_strUrl = std::move(url);
+  if (m_pTitleLabel) m_pTitleLabel->setText(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)));
+  if (BrowserPtr browser = m_client->GetBrowser())
+    browser->LoadUrlInMainFrame(GameBrowserAddress(m_nEdition, m_strUrl));
+}
+
+void VexaGameView::RevealWhenLoaded() {
+  m_revealPending = true;
+  QPointer<VexaGameView> self(this);
+  // Not from inside the engine's notification.
+  m_client->m_onLoadEnd = [self] {
+    QMetaObject::invokeMethod(self, &VexaGameView::Reveal, Qt::QueuedConnection);
+  };
+  QTimer::singleShot(kGameRevealMaxWaitMs, this, &VexaGameView::Reveal);
+}
+
+void VexaGameView::Reveal() {
+  if (!m_revealPending || m_closing) return;
+  m_revealPending = false;
+  m_client->m_onLoadEnd = nullptr;
+  if (m_pPortal) m_pPortal->hide();
+  show();
 }
 
 void VexaGameView::CreateTitleBar() {
@@ -81,6 +134,7 @@ void VexaGameView::CreateTitleBar() {
                     QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK TC")});
   font.setPixelSize(15);
   label->setFont(font);
+  m_pTitleLabel = label;
   LoadPngResource(173, m_pTitleImage);
   LoadPngResource(174, m_pIconImage);
 }

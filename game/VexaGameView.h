@@ -8,6 +8,8 @@ class CVexaClientDlg;
 class QLabel;
 class VexaGameSimleClient;
 
+inline constexpr int kGameRevealMaxWaitMs = 300;
+
 inline const QString kGamePaintTrace = QStringLiteral("VexaGameView----------1------------------OnPaint-\n");
 
 // The game window: over the work area, a painted 30-pixel title strip and
@@ -23,7 +25,18 @@ class VexaGameView : public QWidget {
   void CreateGameBrowser(QString url);
   void OnTitleBarCommand(int id);
 
-  // Live game windows, for tests that check nothing is left behind.
+  // A game window made ahead of time: hidden, its browser's renderer
+  // running on a blank page, so that opening a game costs one navigation.
+  static VexaGameView* CreateSpare(CVexaClientDlg* portal);
+  bool IsSpare() const { return m_spare; }
+  // Loads the game at `url` into a spare window, as OnInitDialog would.
+  void OpenSpare(QString url);
+  // Shows the window, in place of the portal, once its page has loaded or
+  // kGameRevealMaxWaitMs have passed: the page loads without the window's
+  // first paints in its way, and the player never sees an empty window.
+  void RevealWhenLoaded();
+
+  // Live game windows, spares aside, for tests that check nothing is left behind.
   static int LiveCount();
 
   int m_nEdition = 0;
@@ -38,7 +51,12 @@ class VexaGameView : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void InitWindow();
+  void Reveal();
+  bool m_revealPending = false;
   bool m_closing = false;
+  bool m_spare = false;
+  QLabel* m_pTitleLabel = nullptr;
 };
 
 // Decodes ":/png/N.png"; false (and `image` left empty) when it is missing.

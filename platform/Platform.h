@@ -32,6 +32,8 @@ struct PlatformHooks {
   std::function<MessageBoxAnswer(const MessageBoxRequest&)> messageBox;
   std::function<QString(const SaveDialogRequest&)> saveFileDialog;  // empty = cancelled
   std::function<void(const QString& url)> requestOpenGameWindow;    // queued to the window thread
+  // True while the pointer is on a game link, false when it has left it.
+  std::function<void(bool onGameLink)> requestSpareGameWindow;  // queued to the window thread
   std::function<void()> deleteAllCookies;
 };
 

@@ -63,6 +63,21 @@ bool CVexaClientDlg::OnInitDialog() {
         },
         Qt::QueuedConnection);
   };
+  Platform().requestSpareGameWindow = [self](bool onGameLink) {
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self,
+        [self, onGameLink] {
+          if (self) self->OnGameLinkHovered(onGameLink);
+        },
+        Qt::QueuedConnection);
+  };
+  m_spareLinger.setSingleShot(true);
+  m_spareLinger.setInterval(kSpareGameLingerMs);
+  connect(&m_spareLinger, &QTimer::timeout, this, [this] {
+    if (m_spareGame) m_spareGame->deleteLater();
+    m_spareGame = nullptr;
+  });
   // The player sees the portal at once: the engine starts right after the
   // first paint, or shortly anyway when the window is not painted.
   QTimer::singleShot(kEngineStartFallbackMs, this, &CVexaClientDlg::StartBrowser);
@@ -151,15 +166,36 @@ void CVexaClientDlg::OnPortalCommand(int id) {
   }
 }
 
+VexaGameView* CVexaClientDlg::SpareGameWindow() const { return m_spareGame.data(); }
+
+void CVexaClientDlg::OnGameLinkHovered(bool onGameLink) {
+  if (!onGameLink) {
+    if (m_spareGame) m_spareLinger.start();
+    return;
+  }
+  m_spareLinger.stop();
+  // A single-process run has no renderer to start ahead of time.
+  if (m_spareGame || !isVisible() || IsSingleProcessRun() || !MayOpenGameWindow(VexaGameView::LiveCount()))
+    return;
+  m_spareGame = VexaGameView::CreateSpare(this);
+}
+
 void CVexaClientDlg::OpenGameWindow(QString url) {
   if (!MayOpenGameWindow(VexaGameView::LiveCount())) {
     Trace(QStringLiteral("VexaClient: too many game windows open, request ignored\n"));
     return;
   }
-  hide();
-  auto* game = new VexaGameView(this);
-  game->m_strUrl = url;
-  game->m_pPortal = this;
-  game->OnInitDialog();
-  game->show();
+  m_spareLinger.stop();
+  VexaGameView* game = m_spareGame;
+  m_spareGame = nullptr;
+  if (game) {
+    game->OpenSpare(url);
+  } else {
+    game = new VexaGameView(this);
+    game->m_strUrl = url;
+    game->m_pPortal = this;
+    game->OnInitDialog();
+  }
+  // The portal stays on screen until the game window takes its place.
+  game->RevealWhenLoaded();
 }

@@ -3,10 +3,17 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
+class VexaGameView;
 class VexaSimleClient;
+
+// How long a game window made ahead of time waits after the pointer has left
+// the game links before it is released.
+inline constexpr int kSpareGameLingerMs = 20000;
 
 inline const QString kPortalPaintTrace =
     QStringLiteral("CVexaClientDlg---------1------------------OnPaint-\n");
@@ -26,6 +33,10 @@ class CVexaClientDlg : public QWidget {
   void OpenGameWindow(QString url);
   // Starts the engine and the portal's browser on the mini page; once.
   void StartBrowser();
+  // The pointer is on a game link (or has left it): a game window is made
+  // ahead of time, so that the click only has to load the game.
+  void OnGameLinkHovered(bool onGameLink);
+  VexaGameView* SpareGameWindow() const;
 
   std::shared_ptr<VexaSimleClient> m_client;
 
@@ -43,4 +54,6 @@ class CVexaClientDlg : public QWidget {
   QImage m_skinImage;  // decoded once
   QPixmap m_brushSkin;
   QIcon m_hIcon;
+  QPointer<VexaGameView> m_spareGame;
+  QTimer m_spareLinger;
 };

@@ -150,7 +150,9 @@ void QtBrowser::GoBack() {
 }
 
 void QtBrowser::LoadUrlInMainFrame(const QString& url) {
-  if (m_view) m_view->page()->load(QUrl(url));
+  if (!m_view) return;
+  m_view->TakeIntoUse();
+  m_view->page()->load(QUrl(url));
 }
 
 void QtBrowser::LoadUrlInFocusedFrame(const QString& url) {
@@ -216,7 +218,14 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
-  connect(this, &QWebEnginePage::loadStarted, this, [this] { m_view->Handle()->OnLoadStarted(); });
+  connect(this, &QWebEnginePage::loadStarted, this, [this] {
+    m_view->Handle()->OnLoadStarted();
+    m_view->Client()->OnLoadingStateChange(m_view->Handle(), true);
+  });
+  connect(this, &QWebEnginePage::loadFinished, this,
+          [this](bool) { m_view->Client()->OnLoadingStateChange(m_view->Handle(), false); });
+  connect(this, &QWebEnginePage::linkHovered, this,
+          [this](const QString& url) { m_view->Client()->OnStatusMessage(m_view->Handle(), url); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,
           [this](RenderProcessTerminationStatus status, int) {
             m_view->Handle()->OnRenderProcessTerminated(status != NormalTerminationStatus);
@@ -224,6 +233,8 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  // The launcher's own blank page in a spare view is no navigation of the user's.
+  if (m_view->IsSpare()) return url == QUrl(QStringLiteral("about:blank"));
   const bool cancel =
       m_view->Client()->OnBeforeBrowse(m_view->Handle(), EngineUrlText(url), isMainFrame,
                                        type == NavigationTypeLinkClicked, type == NavigationTypeRedirect);
@@ -260,9 +271,9 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
 
 // ---- BrowserView ----
 
-BrowserView::BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client, bool popup)
-    : QWebEngineView(parent), m_client(std::move(client)) {
-  ++g_liveViews;
+BrowserView::BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client, bool popup, Use use)
+    : QWebEngineView(parent), m_client(std::move(client)), m_spare(use == Use::Spare) {
+  if (!m_spare) ++g_liveViews;
   m_handle = std::make_shared<QtBrowser>(this, popup);
   m_page = new BrowserPage(GlobalProfile(), this);
   setPage(m_page);
@@ -277,10 +288,16 @@ BrowserView::~BrowserView() {
   // The page goes before the view and long before the profile.
   setPage(nullptr);
   delete m_page;
-  --g_liveViews;
+  if (!m_spare) --g_liveViews;
 }
 
 int BrowserView::LiveCount() { return g_liveViews.load(); }
+
+void BrowserView::TakeIntoUse() {
+  if (!m_spare) return;
+  m_spare = false;
+  ++g_liveViews;
+}
 
 bool BrowserView::event(QEvent* e) {
   // Keys go to the engine's render widget, a child made by the engine.

@@ -75,18 +75,23 @@ class BrowserPage : public QWebEnginePage {
 class BrowserView : public QWebEngineView {
   Q_OBJECT
  public:
-  BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client, bool popup);
+  // A spare view waits on a blank page until the program loads into it.
+  enum class Use { InUse, Spare };
+  BrowserView(QWidget* parent, std::shared_ptr<BrowserClient> client, bool popup, Use use = Use::InUse);
   ~BrowserView() override;
 
   const std::shared_ptr<BrowserClient>& Client() const { return m_client; }
   std::shared_ptr<QtBrowser> Handle() const { return m_handle; }
   BrowserPage* Page() const { return m_page; }
+  bool IsSpare() const { return m_spare; }
+  // The program's first load: from now on an ordinary live view.
+  void TakeIntoUse();
 
   // The engine's menu for the last context-menu request plus the client's
   // items; null when it would be empty.
   QMenu* BuildContextMenu();
 
-  // Live views, for tests that check nothing is left behind.
+  // Live views, spares aside, for tests that check nothing is left behind.
   static int LiveCount();
 
  protected:
@@ -102,6 +107,7 @@ class BrowserView : public QWebEngineView {
   std::shared_ptr<BrowserClient> m_client;
   std::shared_ptr<QtBrowser> m_handle;
   BrowserPage* m_page;
+  bool m_spare;
 };
 
 // Routes a download of the global profile to the client of its view.

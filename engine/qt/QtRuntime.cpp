@@ -100,6 +100,17 @@ BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
   return view->Handle();
 }
 
+BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
+                                   const std::shared_ptr<BrowserClient>& client) {
+  auto* parent = qobject_cast<QWidget*>(parentWindow);
+  if (!parent || !client || !GlobalProfile()) return nullptr;
+  auto* view = new BrowserView(parent, client, false, BrowserView::Use::Spare);
+  view->setGeometry(rect);
+  view->show();
+  view->page()->load(QUrl(QStringLiteral("about:blank")));
+  return view->Handle();
+}
+
 void DeleteAllCookies() {
   if (QWebEngineProfile* profile = GlobalProfile()) profile->cookieStore()->deleteAllCookies();
 }

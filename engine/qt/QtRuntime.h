@@ -11,7 +11,6 @@ QWebEngineProfile* GlobalProfile();
 
 // The page-side handler; set only in a single-process run.
 std::shared_ptr<RenderProcessHandler> RenderHandler();
-bool IsSingleProcessRun();
 
 // Deletes the profile; every view must be gone first.
 void ShutdownRuntime();

@@ -155,7 +155,7 @@ CVexaClientDlg* Portal() { return S().portal; }
 
 BrowserView* ViewOf(QWidget* window) {
   if (!window) return nullptr;
-  for (BrowserView* v : window->findChildren<BrowserView*>()) {
+  for (BrowserView* v : window->findChildren<BrowserView*>(Qt::FindDirectChildrenOnly)) {
     if (!v->isWindow()) return v;
   }
   return nullptr;
@@ -169,6 +169,10 @@ VexaGameView* LatestGameWindow() {
     if ((*it)->isVisible()) return *it;
   }
   return nullptr;
+}
+
+VexaGameView* WaitForGameWindow(int ms) {
+  return WaitFor([] { return LatestGameWindow() != nullptr; }, ms) ? LatestGameWindow() : nullptr;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -199,7 +203,9 @@ QVariant RunJs(BrowserView* view, const QString& code, int ms) {
   return answer->value;
 }
 
-bool ClickElement(BrowserView* view, const QString& id) {
+namespace {
+// The element's centre in the view, scrolled into sight; false without it.
+bool ElementCentre(BrowserView* view, const QString& id, QPoint& centre) {
   const QVariantList box = RunJs(view,
                                  QStringLiteral("(function(){var e=document.getElementById('%1');"
                                                 "e.scrollIntoView({block:'center',inline:'center'});"
@@ -208,9 +214,25 @@ bool ClickElement(BrowserView* view, const QString& id) {
                                      .arg(id),
                                  5000)
                                .toList();
+  if (box.size() != 2) return false;
+  centre = QPoint(box[0].toInt(), box[1].toInt());
+  return true;
+}
+}  // namespace
+
+bool ClickElement(BrowserView* view, const QString& id) {
+  QPoint centre;
   QWidget* input = view->focusProxy();
-  if (box.size() != 2 || !input) return false;
-  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+  if (!input || !ElementCentre(view, id, centre)) return false;
+  QTest::mouseClick(input, Qt::LeftButton, {}, centre);
+  return true;
+}
+
+bool HoverElement(BrowserView* view, const QString& id) {
+  QPoint centre;
+  QWidget* input = view->focusProxy();
+  if (!input || !ElementCentre(view, id, centre)) return false;
+  QTest::mouseMove(input, centre);
   return true;
 }
 

@@ -22,6 +22,9 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs = {});
 CVexaClientDlg* Portal();
 BrowserView* PortalView();
 VexaGameView* LatestGameWindow();
+// Waits until a game window is on screen (it shows once its page has
+// loaded, or after a short wait); null when none comes.
+VexaGameView* WaitForGameWindow(int ms = 15000);
 BrowserView* ViewOf(QWidget* window);
 
 // Processes events until `done` holds or `ms` pass.
@@ -32,6 +35,8 @@ QVariant RunJs(BrowserView* view, const QString& code, int ms = 15000);
 // A real click (a user gesture, as pop-ups need) in the middle of the
 // element with this id, scrolled into view first.
 bool ClickElement(BrowserView* view, const QString& id);
+// Moves the pointer (no button) to the middle of that element.
+bool HoverElement(BrowserView* view, const QString& id);
 // The main frame's document has finished loading (asks the page once).
 bool PageReady(BrowserView* view, int ms = 5000);
 // Loads `url` and waits until the page has finished loading.

@@ -55,8 +55,9 @@ class BrowserFeaturesTest : public ::testing::TestWithParam<Target> {
     m_page = QStringLiteral("mini-orvl");
     if (GetParam().game) {
       Portal()->OpenGameWindow(kGame12);
-      ASSERT_NE(LatestGameWindow(), nullptr);
-      m_view = ViewOf(LatestGameWindow());
+      VexaGameView* game = WaitForGameWindow();
+      ASSERT_NE(game, nullptr);
+      m_view = ViewOf(game);
       m_page = QStringLiteral("game");
       ASSERT_TRUE(WaitForUrl(m_view, kGame12 + QStringLiteral("?v=2")));
     }

@@ -79,6 +79,73 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
 }
 
+TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
+  const int viewsBefore = BrowserView::LiveCount();
+  ASSERT_TRUE(HoverElement(PortalView(), QStringLiteral("game12")));
+  ASSERT_TRUE(WaitFor([] { return Portal()->SpareGameWindow() != nullptr; }));
+  VexaGameView* spare = Portal()->SpareGameWindow();
+  BrowserView* spareView = ViewOf(spare);
+  ASSERT_NE(spareView, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return spareView->page()->renderProcessPid() > 0; }));
+  const qint64 pid = spareView->page()->renderProcessPid();
+  // Made ahead of time: hidden, not a game window yet, nothing written.
+  EXPECT_FALSE(spare->isVisible());
+  EXPECT_EQ(VexaGameView::LiveCount(), 0);
+  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
+  EXPECT_TRUE(Traces().isEmpty()) << Traces().join(QString()).toStdString();
+
+  // Another game link keeps the one spare.
+  ASSERT_TRUE(HoverElement(PortalView(), QStringLiteral("game13")));
+  ASSERT_TRUE(HoverElement(PortalView(), QStringLiteral("game12")));
+  EXPECT_TRUE(WaitFor([&] { return Portal()->findChildren<VexaGameView*>().size() == 1; }, 500));
+
+  ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("game12")));
+  ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; }));
+  VexaGameView* game = LatestGameWindow();
+  EXPECT_EQ(game, spare);
+  EXPECT_EQ(Portal()->SpareGameWindow(), nullptr);
+  ASSERT_TRUE(WaitForUrl(ViewOf(game), kGame12 + QStringLiteral("?v=2")));
+  // The game loads in the renderer that was started ahead of time.
+  EXPECT_EQ(ViewOf(game)->page()->renderProcessPid(), pid);
+  EXPECT_EQ(game->findChild<QLabel*>(QStringLiteral("title"))->text(),
+            QStringLiteral("ORVLPLAY-[Zhalvar]12服"));
+  EXPECT_EQ(VexaGameView::LiveCount(), 1);
+  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore + 1);
+  EXPECT_FALSE(Portal()->isVisible());
+  // The same lines as a window made on the click: the game page's own rule.
+  EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
+  EXPECT_FALSE(TraceSeen(kPlayNotFoundTrace));
+
+  game->OnTitleBarCommand(20001);
+  EXPECT_TRUE(
+      WaitFor([&] { return VexaGameView::LiveCount() == 0 && BrowserView::LiveCount() == viewsBefore; }));
+}
+
+TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
+  struct Case {
+    const char* name;
+    QString url;
+  };
+  const Case cases[] = {
+      {"page loads", kGame12},
+      // A game server that never answers still gets its window after the wait.
+      {"page hangs", SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/hang?to=play"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Portal()->OpenGameWindow(c.url);
+    const QList<VexaGameView*> games = Portal()->findChildren<VexaGameView*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(games.size(), 1);
+    VexaGameView* game = games.first();
+    EXPECT_TRUE(Portal()->isVisible());
+    EXPECT_FALSE(game->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 5000));
+    EXPECT_FALSE(Portal()->isVisible());
+    game->OnTitleBarCommand(20001);
+    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
+  }
+}
+
 TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
   VexaGameView* game = OpenGame();
   ASSERT_NE(game, nullptr);
@@ -203,7 +270,7 @@ TEST_F(GameTest, ManyOpenCloseCyclesLeaveNothingBehind) {
   const int viewsBefore = BrowserView::LiveCount();
   for (int i = 0; i < 50; ++i) {
     Portal()->OpenGameWindow(kGame12);
-    VexaGameView* game = LatestGameWindow();
+    VexaGameView* game = WaitForGameWindow();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(WaitFor([&] { return UrlOf(ViewOf(game)) == kGame12 + QStringLiteral("?v=2"); }));
     game->OnTitleBarCommand(20001);

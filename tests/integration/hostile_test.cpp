@@ -101,7 +101,8 @@ QString Outcome(BrowserView* view, const Seen& before, const bool& loadEnded, in
   const Seen s = Now(view);
   QStringList what;
   if (s.games > before.games)
-    what << QStringLiteral("game window (%1)").arg(LatestGameWindow()->m_strUrl.left(80));
+    if (VexaGameView* game = WaitForGameWindow(5000))
+      what << QStringLiteral("game window (%1)").arg(game->m_strUrl.left(80));
   if (s.outside > before.outside) what << QStringLiteral("outside: ") + OutsideOpens().last().url.left(80);
   if (s.refused > before.refused) what << QStringLiteral("refused outside");
   if (s.url != before.url) what << QStringLiteral("now shows ") + s.url.left(80);

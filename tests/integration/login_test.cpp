@@ -125,7 +125,7 @@ TEST_F(LoginTest, InnerFrameLoginAlertsInTheMainFrame) {
 
 TEST_F(LoginTest, GameWindowAnswersThroughItsOwnBrowser) {
   Portal()->OpenGameWindow(QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
-  BrowserView* game = ViewOf(LatestGameWindow());
+  BrowserView* game = ViewOf(WaitForGameWindow());
   ASSERT_NE(game, nullptr);
   // The login page under an address with "play" stays in the game window.
   ASSERT_TRUE(LoadAndWait(game, QStringLiteral("http://www.orvlgame.test/login?from=play")));

@@ -280,6 +280,19 @@ class PortalClientNavigation : public testing::Test {
       }
       EXPECT_TRUE(browser->Untouched());  // the portal stays on its page
     }
+    // The same address under the pointer: a game window made ahead of time
+    // for exactly the links that open one, and nothing else happens.
+    PlatformRecorder platform;
+    TraceCapture traces;
+    auto client = std::make_shared<EditionClient<VexaSimleClient>>(c.edition);
+    auto browser = MakeFakeBrowser(1);
+    client->OnStatusMessage(browser, c.url);
+    client->OnStatusMessage(browser, QString());
+    EXPECT_EQ(platform.spareRequests, (std::vector<bool>{c.gameWindow, false})) << c.url.toStdString();
+    EXPECT_TRUE(platform.gameWindowRequests.isEmpty());
+    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_TRUE(traces.lines.isEmpty());
+    EXPECT_TRUE(browser->Untouched());
   }
 };
 

@@ -145,6 +145,7 @@ class PlatformRecorder {
       return boxAnswer;
     };
     Platform().requestOpenGameWindow = [this](const QString& url) { gameWindowRequests << url; };
+    Platform().requestSpareGameWindow = [this](bool onGameLink) { spareRequests.push_back(onGameLink); };
   }
   ~PlatformRecorder() { Platform() = m_saved; }
   PlatformRecorder(const PlatformRecorder&) = delete;
@@ -154,6 +155,7 @@ class PlatformRecorder {
   std::vector<MessageBoxRequest> boxes;
   MessageBoxAnswer boxAnswer = MessageBoxAnswer::Ok;
   QStringList gameWindowRequests;
+  std::vector<bool> spareRequests;
 
  private:
   PlatformHooks m_saved;
