@@ -55,7 +55,11 @@ class RuntimeApp {
 // whether this call started it.
 bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<RuntimeApp>& app);
 
-// A browser as a child of `parentWindow` at `rect` on `url`.
+// A browser as a child of `parentWindow` at `rect` on `url`. It appears
+// once its first page has loaded, or after kBrowserRevealMaxWaitMs: the page
+// loads without the toolkit painting its unfinished frames, and no empty
+// white box is shown meanwhile.
+inline constexpr int kBrowserRevealMaxWaitMs = 300;
 BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
                               const std::shared_ptr<BrowserClient>& client, const QString& url);
 

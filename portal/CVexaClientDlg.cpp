@@ -174,9 +174,9 @@ void CVexaClientDlg::OnGameLinkHovered(bool onGameLink) {
     return;
   }
   m_spareLinger.stop();
-  // A single-process run has no renderer to start ahead of time.
-  if (m_spareGame || !isVisible() || IsSingleProcessRun() || !MayOpenGameWindow(VexaGameView::LiveCount()))
-    return;
+  // Only for the first game window, from a portal on screen; a
+  // single-process run has no renderer to start ahead of time.
+  if (m_spareGame || !isVisible() || VexaGameView::LiveCount() > 0 || IsSingleProcessRun()) return;
   m_spareGame = VexaGameView::CreateSpare(this);
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -292,6 +293,17 @@ BrowserView::~BrowserView() {
 }
 
 int BrowserView::LiveCount() { return g_liveViews.load(); }
+
+void BrowserView::ShowWhenLoaded(int maxWaitMs) {
+  m_showPending = true;
+  auto reveal = [this] {
+    if (!m_showPending) return;
+    m_showPending = false;
+    show();
+  };
+  connect(m_page, &QWebEnginePage::loadFinished, this, reveal, Qt::SingleShotConnection);
+  QTimer::singleShot(maxWaitMs, this, reveal);
+}
 
 void BrowserView::TakeIntoUse() {
   if (!m_spare) return;

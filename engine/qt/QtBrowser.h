@@ -86,6 +86,8 @@ class BrowserView : public QWebEngineView {
   bool IsSpare() const { return m_spare; }
   // The program's first load: from now on an ordinary live view.
   void TakeIntoUse();
+  // Shows the view when its page has finished loading, or after `maxWaitMs`.
+  void ShowWhenLoaded(int maxWaitMs);
 
   // The engine's menu for the last context-menu request plus the client's
   // items; null when it would be empty.
@@ -108,6 +110,7 @@ class BrowserView : public QWebEngineView {
   std::shared_ptr<QtBrowser> m_handle;
   BrowserPage* m_page;
   bool m_spare;
+  bool m_showPending = false;
 };
 
 // Routes a download of the global profile to the client of its view.

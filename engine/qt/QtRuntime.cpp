@@ -95,7 +95,7 @@ BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
   if (!parent || !client || !GlobalProfile()) return nullptr;
   auto* view = new BrowserView(parent, client, false);
   view->setGeometry(rect);
-  view->show();
+  view->ShowWhenLoaded(kBrowserRevealMaxWaitMs);
   view->page()->load(QUrl(url));
   return view->Handle();
 }

@@ -206,6 +206,15 @@ QVariant RunJs(BrowserView* view, const QString& code, int ms) {
 namespace {
 // The element's centre in the view, scrolled into sight; false without it.
 bool ElementCentre(BrowserView* view, const QString& id, QPoint& centre) {
+  // Input reaches only a window the display has put on screen.
+  if (!WaitFor([&] { return view->isVisible(); }) || !QTest::qWaitForWindowExposed(view->window()))
+    return false;
+  // A page laid out while its view was hidden gets the view's size only
+  // once it shows; until then its boxes are not where the click lands.
+  const QString size = QStringLiteral("%1x%2").arg(view->width()).arg(view->height());
+  if (!WaitFor(
+          [&] { return RunJs(view, QStringLiteral("innerWidth+'x'+innerHeight"), 1000).toString() == size; }))
+    return false;
   const QVariantList box = RunJs(view,
                                  QStringLiteral("(function(){var e=document.getElementById('%1');"
                                                 "e.scrollIntoView({block:'center',inline:'center'});"

@@ -141,6 +141,7 @@ TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
     EXPECT_FALSE(game->isVisible());
     ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 5000));
     EXPECT_FALSE(Portal()->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return ViewOf(game)->isVisible(); }, 5000));
     game->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
   }
