@@ -24,15 +24,18 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PROGRAMS = ("launcher", "floor", "chromium")
+# "baseline" is another build of the launcher (--baseline), measured the same way.
+PROGRAMS = ("launcher", "baseline", "floor", "chromium")
+LAUNCHERS = ("launcher", "baseline")
 PAINT_LINES = {
     "launcher": "CVexaClientDlg---------1------------------OnPaint-",
+    "baseline": "CVexaClientDlg---------1------------------OnPaint-",
     "floor": "vexa_bench_floor: first paint",
 }
 # The game window's paint (the launcher opens one; the others navigate in place).
 GAME_PAINT_LINE = "VexaGameView----------1------------------OnPaint-"
 DEBUG_PORT = 8088
-DEFAULT_ORIGIN = {"launcher": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
+DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
 PARK = (1599, 899)  # pointer position away from every window
 CLK_TCK = os.sysconf("SC_CLK_TCK")
@@ -383,8 +386,8 @@ class Bench:
     # one launch --------------------------------------------------------------
 
     def command(self, program, home):
-        if program == "launcher":
-            return [self.o.launcher]
+        if program in LAUNCHERS:
+            return [self.o.launcher if program == "launcher" else self.o.baseline]
         if program == "floor":
             return [self.o.floor] + (["--gl"] if self.o.floor_gl else []) + [self.mini_url]
         return [self.o.chromium, "--app=" + self.mini_url, "--user-data-dir=" + os.path.join(home, "chromium"),
@@ -436,7 +439,7 @@ class Bench:
     def debug_port_free(self, program, r):
         """Only one process may own the launcher's debugging port: wait for
         it, or skip this launcher run."""
-        if program != "launcher":
+        if program not in LAUNCHERS:
             return True
         deadline = now() + self.o.port_wait
         while port_listening(DEBUG_PORT):
@@ -538,7 +541,7 @@ class Bench:
             if got:
                 r["game_nav_ms"] = (got[0] - t_click) * 1000
                 err.mark(got[0], "game beacon")
-                if program == "launcher":
+                if program in LAUNCHERS:
                     painted = err.wait_for(lambda l: GAME_PAINT_LINE in l, t_click, 5)
                     if painted:
                         r["game_paint_ms"] = (painted[0] - t_click) * 1000
@@ -655,6 +658,12 @@ EXTRA_RATIOS = [
     ("game link→loaded, launcher / Chromium", ("launcher", "game_nav_ms"), ("chromium", "game_nav_ms")),
     ("exec→loaded, floor / Chromium", ("floor", "exec_load_ms"), ("chromium", "exec_load_ms")),
     ("PSS, floor / Chromium", ("floor", "pss_kb"), ("chromium", "pss_kb")),
+    ("exec→loaded, launcher / baseline", ("launcher", "exec_load_ms"), ("baseline", "exec_load_ms")),
+    ("exec→painted, launcher / baseline", ("launcher", "exec_paint_ms"), ("baseline", "exec_paint_ms")),
+    ("game link→loaded, launcher / baseline", ("launcher", "game_nav_ms"), ("baseline", "game_nav_ms")),
+    ("PSS, launcher / baseline", ("launcher", "pss_kb"), ("baseline", "pss_kb")),
+    ("baseline: exec→loaded / floor", ("baseline", "exec_load_ms"), ("floor", "exec_load_ms")),
+    ("baseline: game link→loaded / floor", ("baseline", "game_nav_ms"), ("floor", "game_nav_ms")),
     ("PSS anonymous + shared memory, launcher / floor", ("launcher", "pss_anon_shmem_kb"),
      ("floor", "pss_anon_shmem_kb")),
     ("PSS anonymous + shared memory, launcher / Chromium", ("launcher", "pss_anon_shmem_kb"),
@@ -827,6 +836,7 @@ def main():
     ap.add_argument("--floor-gl", action="store_true",
                     help="run the floor with GL even without a GPU (the launcher's rule is the default)")
     ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--baseline", help="another launcher build, run in turn with the others as \"baseline\"")
     ap.add_argument("--chromium-flag", action="append",
                     default=["--window-position=0,0", "--window-size=636,418", "--test-type"],
                     help="extra Chromium switch (repeatable)")
@@ -843,6 +853,10 @@ def main():
     bad = set(opts.programs) - set(PROGRAMS)
     if bad:
         ap.error("unknown programs: %s" % ", ".join(sorted(bad)))
+    if opts.baseline and "baseline" not in opts.programs:
+        opts.programs.append("baseline")
+    if "baseline" in opts.programs and not opts.baseline:
+        ap.error("the baseline program needs --baseline PATH")
     opts.programs = [p for p in PROGRAMS if p in opts.programs]
     os.makedirs(opts.out, exist_ok=True)
     opts.out = os.path.abspath(opts.out)
