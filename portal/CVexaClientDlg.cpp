@@ -72,6 +72,15 @@ bool CVexaClientDlg::OnInitDialog() {
         },
         Qt::QueuedConnection);
   };
+  m_spareDelay.setSingleShot(true);
+  m_spareDelay.setInterval(kSpareGameDelayMs);
+  connect(&m_spareDelay, &QTimer::timeout, this, [this] {
+    // Only for the first game window, from a portal on screen; a
+    // single-process run has no renderer to start ahead of time.
+    if (m_spareGame || !isVisible() || VexaGameView::LiveCount() > 0 || IsSingleProcessRun()) return;
+    m_spareGame = VexaGameView::CreateSpare(this);
+    if (!m_pointerOnGameLink) m_spareLinger.start();
+  });
   m_spareLinger.setSingleShot(true);
   m_spareLinger.setInterval(kSpareGameLingerMs);
   connect(&m_spareLinger, &QTimer::timeout, this, [this] {
@@ -169,15 +178,13 @@ void CVexaClientDlg::OnPortalCommand(int id) {
 VexaGameView* CVexaClientDlg::SpareGameWindow() const { return m_spareGame.data(); }
 
 void CVexaClientDlg::OnGameLinkHovered(bool onGameLink) {
+  m_pointerOnGameLink = onGameLink;
   if (!onGameLink) {
     if (m_spareGame) m_spareLinger.start();
     return;
   }
   m_spareLinger.stop();
-  // Only for the first game window, from a portal on screen; a
-  // single-process run has no renderer to start ahead of time.
-  if (m_spareGame || !isVisible() || VexaGameView::LiveCount() > 0 || IsSingleProcessRun()) return;
-  m_spareGame = VexaGameView::CreateSpare(this);
+  if (!m_spareGame && !m_spareDelay.isActive()) m_spareDelay.start();
 }
 
 void CVexaClientDlg::OpenGameWindow(QString url) {
@@ -186,6 +193,7 @@ void CVexaClientDlg::OpenGameWindow(QString url) {
     return;
   }
   m_spareLinger.stop();
+  m_spareDelay.stop();
   VexaGameView* game = m_spareGame;
   m_spareGame = nullptr;
   if (game) {

@@ -14,6 +14,10 @@ class VexaSimleClient;
 // How long a game window made ahead of time waits after the pointer has left
 // the game links before it is released.
 inline constexpr int kSpareGameLingerMs = 20000;
+// How long the pointer rests on a game link before that window is made: a
+// click that comes with the pointer (a tap) opens its window the usual way
+// instead of waiting behind a spare it could not use yet.
+inline constexpr int kSpareGameDelayMs = 50;
 
 inline const QString kPortalPaintTrace =
     QStringLiteral("CVexaClientDlg---------1------------------OnPaint-\n");
@@ -56,4 +60,6 @@ class CVexaClientDlg : public QWidget {
   QIcon m_hIcon;
   QPointer<VexaGameView> m_spareGame;
   QTimer m_spareLinger;
+  QTimer m_spareDelay;
+  bool m_pointerOnGameLink = false;
 };
