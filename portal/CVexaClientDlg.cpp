@@ -1,5 +1,6 @@
 #include "portal/CVexaClientDlg.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ bool CVexaClientDlg::OnInitDialog() {
         },
         Qt::QueuedConnection);
   };
+  qApp->installEventFilter(this);
   m_spareDelay.setSingleShot(true);
   m_spareDelay.setInterval(kSpareGameDelayMs);
   connect(&m_spareDelay, &QTimer::timeout, this, [this] {
@@ -133,6 +135,27 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
   }
   if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);
   if (!m_browserStarted) QMetaObject::invokeMethod(this, &CVexaClientDlg::StartBrowser, Qt::QueuedConnection);
+}
+
+bool CVexaClientDlg::eventFilter(QObject* watched, QEvent* e) {
+  // While a game window is on its way the portal takes no input: the second
+  // click of a double click would open a second game.
+  if (m_openingGame && !m_openingGame->isVisible() && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void CVexaClientDlg::closeEvent(QCloseEvent* e) {
@@ -206,4 +229,5 @@ void CVexaClientDlg::OpenGameWindow(QString url) {
   }
   // The portal stays on screen until the game window takes its place.
   game->RevealWhenLoaded();
+  m_openingGame = game;
 }

@@ -47,6 +47,7 @@ class CVexaClientDlg : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateButtons();
@@ -59,6 +60,7 @@ class CVexaClientDlg : public QWidget {
   QPixmap m_brushSkin;
   QIcon m_hIcon;
   QPointer<VexaGameView> m_spareGame;
+  QPointer<VexaGameView> m_openingGame;  // until it takes the portal's place
   QTimer m_spareLinger;
   QTimer m_spareDelay;
   bool m_pointerOnGameLink = false;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 #include "Harness.h"
 #include "browser/NavigationRules.h"
@@ -145,6 +146,32 @@ TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
     game->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
   }
+}
+
+TEST_F(GameTest, APortalWaitingForItsGameWindowTakesNoClicks) {
+  // Where the second click of a double click on a game link would land.
+  const QVariantList box =
+      RunJs(PortalView(),
+            QStringLiteral("(function(){var r=document.getElementById('game13')"
+                           ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()"))
+          .toList();
+  ASSERT_EQ(box.size(), 2);
+  QWidget* input = PortalView()->focusProxy();
+  ASSERT_NE(input, nullptr);
+  // A game server that never answers: the window waits its longest.
+  Portal()->OpenGameWindow(SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/hang?to=play")));
+  ClearTraces();
+  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+  VexaGameView* game = WaitForGameWindow(5000);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(VexaGameView::LiveCount(), 1);
+  // One rule decision only: the game page's own.
+  EXPECT_EQ(Traces().count(kPlayFoundTrace), 1) << Traces().join(QString()).toStdString();
+  game->OnTitleBarCommand(20001);
+  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
+  // Back on screen, the portal takes clicks again.
+  ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("game13")));
+  EXPECT_TRUE(WaitFor([] { return TraceSeen(kPlayFoundTrace); }));
 }
 
 TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
