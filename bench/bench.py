@@ -10,6 +10,7 @@ the others warm. Every launch gets a fresh HOME.
 
 import argparse
 import datetime
+import itertools
 import json
 import os
 import re
@@ -591,14 +592,19 @@ class Bench:
         try:
             self.calibrate()
             rounds = ([True] if self.o.cold else []) + [False] * self.o.runs
+            orders = [list(o) for o in itertools.permutations(self.o.programs)]
             for rnd, cold in enumerate(rounds):
-                for program in self.o.programs:
+                # A launch inherits what the one before it left (Chromium's
+                # exit slows whatever follows it): the rounds go through every
+                # order, so that each program follows each other as often.
+                order = orders[rnd % len(orders)]
+                for program in order:
                     r = self.main_run(program, rnd, cold)
                     results.append(r)
                     log_run(r)
                     saved(results)
                 if self.o.idle > 0:
-                    for program in self.o.programs:
+                    for program in order:
                         r = self.idle_run(program, rnd)
                         results.append(r)
                         log_run(r)
@@ -828,7 +834,8 @@ def main():
     ap.add_argument("--calm-busy", type=float, default=40.0,
                     help="before each launch, wait for a second with the machine at most this %% busy")
     ap.add_argument("--calm-wait", type=float, default=10.0, help="... but no longer than this many seconds")
-    ap.add_argument("--programs", default=",".join(PROGRAMS), help="comma-separated subset of " + ",".join(PROGRAMS))
+    ap.add_argument("--programs", default="launcher,floor,chromium",
+                    help="comma-separated subset of " + ",".join(PROGRAMS) + " (baseline comes with --baseline)")
     ap.add_argument("--launcher", default=os.path.join(ROOT, "build/VexaClient"))
     ap.add_argument("--floor", default=next(
         (f for f in (os.path.join(ROOT, d, "vexa_bench_floor") for d in ("build/bench", "build/bench-floor"))

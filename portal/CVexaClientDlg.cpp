@@ -26,6 +26,19 @@ namespace {
 constexpr int kPortalWidth = 1200;
 constexpr int kPortalHeight = 700;
 constexpr int kEngineStartFallbackMs = 200;
+
+// Runs `call` on the window's thread once the current call is over, if the
+// window still exists then.
+template <typename Call>
+void Later(const QPointer<CVexaClientDlg>& window, Call call) {
+  if (!window) return;
+  QMetaObject::invokeMethod(
+      window.data(),
+      [window, call] {
+        if (window) call();
+      },
+      Qt::QueuedConnection);
+}
 }  // namespace
 
 QIcon LoadAppIcon() {
@@ -53,25 +66,13 @@ bool CVexaClientDlg::OnInitDialog() {
   CreateButtons();
 
   m_client = std::make_shared<VexaSimleClient>();
-  // Only this window opens game windows; the request is queued here.
+  // Only this window opens game windows; requests are queued here.
   QPointer<CVexaClientDlg> self(this);
   Platform().requestOpenGameWindow = [self](const QString& url) {
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self,
-        [self, url] {
-          if (self) self->OpenGameWindow(url);
-        },
-        Qt::QueuedConnection);
+    Later(self, [self, url] { self->OpenGameWindow(url); });
   };
   Platform().requestSpareGameWindow = [self](bool onGameLink) {
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self,
-        [self, onGameLink] {
-          if (self) self->OnGameLinkHovered(onGameLink);
-        },
-        Qt::QueuedConnection);
+    Later(self, [self, onGameLink] { self->OnGameLinkHovered(onGameLink); });
   };
   qApp->installEventFilter(this);
   m_spareDelay.setSingleShot(true);

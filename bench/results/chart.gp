@@ -1,7 +1,7 @@
 # Made by bench/bench.py; rerun from this folder with: gnuplot chart.gp
 set terminal pngcairo size 2100,520 font 'sans,10'
 set output 'chart.png'
-set multiplot layout 1,6 title 'bars: warm medians, whiskers: warm min-max, x: cold run' font ',12'
+set multiplot layout 1,7 title 'bars: warm medians, whiskers: warm min-max, x: cold run' font ',12'
 set tmargin 5
 set style fill solid 0.6 border -1
 set boxwidth 0.6
@@ -30,8 +30,12 @@ set title "game link -> game page loaded"; set ylabel "ms"
 plot 'chart.dat' index 4 using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \
      '' index 4 using 1:3:4:5 with yerrorbars lc rgb 'black' pt -1 notitle, \
      '' index 4 using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle
-set title "idle CPU on /static"; set ylabel "% of one core"
+set title "game link -> game window first painted"; set ylabel "ms"
 plot 'chart.dat' index 5 using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \
      '' index 5 using 1:3:4:5 with yerrorbars lc rgb 'black' pt -1 notitle, \
      '' index 5 using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle
+set title "idle CPU on /static"; set ylabel "% of one core"
+plot 'chart.dat' index 6 using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \
+     '' index 6 using 1:3:4:5 with yerrorbars lc rgb 'black' pt -1 notitle, \
+     '' index 6 using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle
 unset multiplot
