@@ -140,21 +140,22 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
 
 bool CVexaClientDlg::eventFilter(QObject* watched, QEvent* e) {
   // While a game window is on its way the portal takes no input: the second
-  // click of a double click would open a second game.
-  if (m_openingGame && !m_openingGame->isVisible() && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
+  // click of a double click would open a second game. The event's type is
+  // looked at first: other events also reach objects being destroyed.
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+      if (m_openingGame && !m_openingGame->isVisible() && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->window() == this)
         return true;
-      default:
-        break;
-    }
+      break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, e);
 }
