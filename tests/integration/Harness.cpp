@@ -233,8 +233,24 @@ bool ClickElement(BrowserView* view, const QString& id) {
   QPoint centre;
   QWidget* input = view->focusProxy();
   if (!input || !ElementCentre(view, id, centre)) return false;
-  QTest::mouseClick(input, Qt::LeftButton, {}, centre);
-  return true;
+  // A page that has just been shown may not take input yet (slowly so under
+  // the sanitizers): the click is sent again until the page has seen it.
+  const QString arm = QStringLiteral(
+      "window.__vexaDown=false;if(!window.__vexaHook){window.__vexaHook=1;"
+      "addEventListener('mousedown',function(){window.__vexaDown=true;},true);}true");
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const QString before = UrlOf(view);
+    if (!RunJs(view, arm, 5000).toBool()) return false;
+    QTest::mouseClick(input, Qt::LeftButton, {}, centre);
+    if (WaitFor(
+            [&] {
+              return UrlOf(view) != before ||
+                     RunJs(view, QStringLiteral("window.__vexaDown===true"), 500).toBool();
+            },
+            2000))
+      return true;
+  }
+  return false;
 }
 
 bool HoverElement(BrowserView* view, const QString& id) {
