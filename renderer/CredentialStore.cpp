@@ -1,21 +1,24 @@
 #include "renderer/CredentialStore.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace CredentialStore {
 namespace {
-
-constexpr qint64 kMaxFileBytes = 1 << 20;
 
 bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
@@ -24,25 +27,69 @@ bool SodiumReady() {
 
 QByteArray EncodeUser(const QString& user) { return QUrl::toPercentEncoding(user); }
 
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 struct Entry {
   QByteArray user;  // encoded
   QByteArray hash;
 };
 
-QList<Entry> ReadEntries(const QString& path, bool* ok) {
-  QList<Entry> entries;
-  *ok = false;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return entries;
-  if (f.size() > kMaxFileBytes) return entries;
-  const QByteArray all = f.readAll();
+enum class ReadStatus { Ok, Missing, Refused };
+
+// Reads the file only when it is a regular file of bounded size. The open
+// neither follows a link nor waits for a writer, so a FIFO or device in its
+// place is refused at once instead of being read without end.
+ReadStatus ReadEntries(const QString& path, QList<Entry>* entries, QString* error) {
+  entries->clear();
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT) return ReadStatus::Missing;
+    if (error) {
+      *error = e == ELOOP ? QStringLiteral("%1 is a symbolic link; refusing to follow it").arg(path)
+                          : QStringLiteral("cannot read %1 (%2)").arg(path, ErrnoText(e));
+    }
+    return ReadStatus::Refused;
+  }
+  QByteArray all;
+  QString problem;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem = QStringLiteral("cannot read %1 (%2)").arg(path, ErrnoText(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = QStringLiteral("%1 is not a regular file").arg(path);
+  } else if (st.st_size > kMaxFileBytes) {
+    problem = QStringLiteral("%1 is larger than 1 MiB").arg(path);
+  } else {
+    // The file may grow while it is read; never take more than the bound.
+    all.resize(kMaxFileBytes + 1);
+    qsizetype got = 0;
+    while (got < all.size()) {
+      const ssize_t n = ::read(fd, all.data() + got, static_cast<size_t>(all.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = QStringLiteral("cannot read %1 (%2)").arg(path, ErrnoText(errno));
+        break;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    all.truncate(got);
+    if (problem.isEmpty() && got > kMaxFileBytes)
+      problem = QStringLiteral("%1 is larger than 1 MiB").arg(path);
+  }
+  ::close(fd);
+  if (!problem.isEmpty()) {
+    if (error) *error = problem;
+    return ReadStatus::Refused;
+  }
   for (const QByteArray& line : all.split('\n')) {
     const qsizetype tab = line.indexOf('\t');
     if (tab <= 0) continue;
-    entries.push_back({line.left(tab), line.mid(tab + 1).trimmed()});
+    entries->push_back({line.left(tab), line.mid(tab + 1).trimmed()});
   }
-  *ok = true;
-  return entries;
+  return ReadStatus::Ok;
 }
 
 // Verifying against this when the user is unknown keeps the timing the same.
@@ -65,28 +112,99 @@ bool Verify(const QByteArray& hash, const QByteArray& password) {
                                   static_cast<unsigned long long>(password.size())) == 0;
 }
 
-bool WriteEntries(const QString& path, const QList<Entry>& entries, QString* error) {
-  const QFileInfo info(path);
-  QDir dir = info.dir();
-  if (!dir.exists()) {
-    if (!dir.mkpath(QStringLiteral("."))) {
-      if (error) *error = QStringLiteral("cannot create the folder %1").arg(dir.path());
+bool WriteAllTo(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
       return false;
     }
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    done += n;
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("cannot write %1").arg(path);
+  return true;
+}
+
+// Holds the lock file beside the accounts file for one change; the kernel
+// lets go of it if the process dies.
+class ChangeLock {
+ public:
+  ChangeLock(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    const QString dir = info.path();
+    if (!QFileInfo::exists(dir)) {
+      if (!QDir().mkpath(dir)) {
+        if (error) *error = QStringLiteral("cannot create the folder %1").arg(dir);
+        return;
+      }
+      ::chmod(QFile::encodeName(dir).constData(), 0700);
+    }
+    const QString lockPath = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+    m_fd = ::open(QFile::encodeName(lockPath).constData(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (m_fd < 0) {
+      if (error) *error = QStringLiteral("cannot open the lock file %1 (%2)").arg(lockPath, ErrnoText(errno));
+      return;
+    }
+    int r;
+    do r = ::flock(m_fd, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      if (error) *error = QStringLiteral("cannot lock %1 (%2)").arg(lockPath, ErrnoText(errno));
+      ::close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~ChangeLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+// A new file beside the old one, flushed, then renamed over it: a failure at
+// any step leaves the old file as it was.
+bool WriteEntries(const QString& path, const QList<Entry>& entries, QString* error) {
+  QByteArray data;
+  for (const Entry& e : entries) data += e.user + '\t' + e.hash + '\n';
+  const QFileInfo info(path);
+  QByteArray temp =
+      QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (error)
+      *error =
+          QStringLiteral("cannot write %1 (%2); the accounts file is unchanged").arg(path, ErrnoText(errno));
     return false;
   }
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  for (const Entry& e : entries) f.write(e.user + '\t' + e.hash + '\n');
-  if (!f.commit()) {
-    if (error) *error = QStringLiteral("cannot write %1").arg(path);
+  bool ok = ::fchmod(fd, 0600) == 0 && WriteAllTo(fd, data) && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.constData());
+    if (error)
+      *error = QStringLiteral("cannot write %1 (%2); the accounts file is unchanged")
+                   .arg(path, ErrnoText(failure));
     return false;
   }
-  ::chmod(QFile::encodeName(path).constData(), 0600);
+  // The rename itself lasts only once the folder is on disk.
+  const int dirFd = ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
   return true;
 }
 
@@ -105,8 +223,8 @@ QString DefaultPath() {
 bool Check(const QString& path, const QString& user, const QString& password) {
   if (!SodiumReady()) return false;
   const QByteArray pw = password.toUtf8();
-  bool ok = false;
-  const QList<Entry> entries = path.isEmpty() ? QList<Entry>() : ReadEntries(path, &ok);
+  QList<Entry> entries;
+  if (!path.isEmpty()) ReadEntries(path, &entries, nullptr);
   const QByteArray wanted = EncodeUser(user);
   for (const Entry& e : entries) {
     if (e.user == wanted) return Verify(e.hash, pw);
@@ -124,12 +242,7 @@ bool AddAccount(const QString& path, const QString& user, const QString& passwor
     if (error) *error = QStringLiteral("the user name is empty");
     return false;
   }
-  bool ok = false;
-  QList<Entry> entries = ReadEntries(path, &ok);
-  if (!ok && QFile::exists(path)) {
-    if (error) *error = QStringLiteral("cannot read %1").arg(path);
-    return false;
-  }
+  // Hashed before the lock: it takes long and needs no file.
   const QByteArray pw = password.toUtf8();
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
@@ -137,6 +250,10 @@ bool AddAccount(const QString& path, const QString& user, const QString& passwor
     if (error) *error = QStringLiteral("out of memory while hashing");
     return false;
   }
+  const ChangeLock lock(path, error);
+  if (!lock.Held()) return false;
+  QList<Entry> entries;
+  if (ReadEntries(path, &entries, error) == ReadStatus::Refused) return false;
   const QByteArray encoded = EncodeUser(user);
   entries.removeIf([&](const Entry& e) { return e.user == encoded; });
   entries.push_back({encoded, QByteArray(out)});
@@ -144,12 +261,17 @@ bool AddAccount(const QString& path, const QString& user, const QString& passwor
 }
 
 bool RemoveAccount(const QString& path, const QString& user, QString* error) {
-  bool ok = false;
-  QList<Entry> entries = ReadEntries(path, &ok);
-  if (!ok) {
-    if (error) *error = QStringLiteral("cannot read %1").arg(path);
+  if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
+    if (error) *error = QStringLiteral("cannot read %1 (no such file)").arg(path);
     return false;
   }
+  const ChangeLock lock(path, error);
+  if (!lock.Held()) return false;
+  QList<Entry> entries;
+  const ReadStatus status = ReadEntries(path, &entries, error);
+  if (status == ReadStatus::Missing && error)
+    *error = QStringLiteral("cannot read %1 (no such file)").arg(path);
+  if (status != ReadStatus::Ok) return false;
   const QByteArray encoded = EncodeUser(user);
   if (entries.removeIf([&](const Entry& e) { return e.user == encoded; }) == 0) {
     if (error) *error = QStringLiteral("no such user");

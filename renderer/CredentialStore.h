@@ -6,6 +6,9 @@
 // user name, a tab and an argon2id hash string. The launcher only reads it.
 namespace CredentialStore {
 
+// The file is read only when it is a regular file of at most this size.
+inline constexpr qint64 kMaxFileBytes = 1 << 20;
+
 // $XDG_CONFIG_HOME/VexaClient/accounts, or ~/.config/VexaClient/accounts.
 QString DefaultPath();
 
@@ -14,6 +17,9 @@ QString DefaultPath();
 bool Check(const QString& path, const QString& user, const QString& password);
 
 // Adds or replaces an account; creates the folder (0700) and file (0600).
+// Changes hold a lock file beside the accounts file, so concurrent changes
+// all land; the file is replaced whole, never rewritten in place, and never
+// through a symbolic link.
 bool AddAccount(const QString& path, const QString& user, const QString& password, QString* error);
 bool RemoveAccount(const QString& path, const QString& user, QString* error);
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -45,6 +46,9 @@ bool ReadPassword(const char* prompt, std::string* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write should fail and be reported, not kill the
+  // tool with a half-written temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const QString path = CredentialStore::DefaultPath();

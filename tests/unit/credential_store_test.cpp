@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "fakes.h"
 #include "qt_print.h"
@@ -103,8 +105,55 @@ TEST_F(CredentialStoreTest, MissingOrUnreadableFileRefuses) {
   EXPECT_FALSE(error.isEmpty());
   // An existing file that cannot be read is never overwritten.
   error.clear();
-  EXPECT_FALSE(CredentialStore::AddAccount(dir.path(), QStringLiteral("u"), QStringLiteral("p"), &error));
+  const QString folder = dir.path() + QStringLiteral("/folder");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_FALSE(CredentialStore::AddAccount(folder, QStringLiteral("u"), QStringLiteral("p"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// What the launcher reads: only a regular file, never through a link, and a
+// FIFO or device in its place neither blocks nor streams without end.
+TEST_F(CredentialStoreTest, OnlyARegularFileIsReadAndNothingElseIsChanged) {
+  QString error;
+  const QString real = dir.path() + QStringLiteral("/real");
+  ASSERT_TRUE(CredentialStore::AddAccount(real, QStringLiteral("u"), QStringLiteral("p"), &error))
+      << error.toStdString();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  struct Case {
+    const char* what;
+    std::function<bool()> place;
+    const char* message;
+  };
+  const QByteArray target = QFile::encodeName(real);
+  const QByteArray here = QFile::encodeName(path);
+  const std::vector<Case> cases = {
+      {"link to a good file", [&] { return ::symlink(target.constData(), here.constData()) == 0; },
+       "symbolic link"},
+      {"fifo", [&] { return ::mkfifo(here.constData(), 0600) == 0; }, "not a regular file"},
+      {"folder", [&] { return QDir().mkdir(path); }, "not a regular file"},
+      // /dev/zero: needs the right to make device nodes.
+      {"device", [&] { return ::mknod(here.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+       "not a regular file"},
+  };
+  const QByteArray realBefore = ReadAll(real);
+  for (const Case& c : cases) {
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    if (!c.place()) {
+      if (std::string(c.what) == "device") continue;
+      FAIL() << "cannot place " << c.what;
+    }
+    EXPECT_FALSE(CredentialStore::Check(path, QStringLiteral("u"), QStringLiteral("p"))) << c.what;
+    error.clear();
+    EXPECT_FALSE(CredentialStore::AddAccount(path, QStringLiteral("v"), QStringLiteral("q"), &error))
+        << c.what;
+    EXPECT_NE(error.indexOf(QLatin1String(c.message)), -1) << c.what << ": " << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(CredentialStore::RemoveAccount(path, QStringLiteral("u"), &error)) << c.what;
+    EXPECT_NE(error.indexOf(QLatin1String(c.message)), -1) << c.what << ": " << error.toStdString();
+    EXPECT_EQ(ReadAll(real), realBefore) << c.what;
+  }
+  EXPECT_TRUE(CredentialStore::Check(real, QStringLiteral("u"), QStringLiteral("p")));
 }
 
 TEST_F(CredentialStoreTest, OversizedFileIsNeitherReadNorReplaced) {
