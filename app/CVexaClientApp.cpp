@@ -4,6 +4,7 @@
 #include <QFile>
 #include <vector>
 
+#include "app/HandOver.h"
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "engine/qt/QtRuntime.h"
@@ -13,6 +14,7 @@
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/PortalCommands.h"
+#include "portal/RuntimeSettings.h"
 
 // Exported by the engine library; its header is private to Qt.
 namespace QtWebEngineCore {
@@ -63,6 +65,7 @@ void ConfigureGraphics() {
 CVexaClientApp::CVexaClientApp() = default;
 
 CVexaClientApp::~CVexaClientApp() {
+  FinishArtPreloads();
   delete m_pMainWnd;  // its views go before the profile
   ShutdownRuntime();
 }
@@ -80,6 +83,8 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InstallQtPlatform();
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
+  // One launcher per profile: a second one hands over to the first and ends.
+  if (!ClaimProfileOrHandOver(PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
   m_pMainWnd = new CVexaClientDlg();
   const bool ok = m_pMainWnd->OnInitDialog();
   if (ok) m_pMainWnd->show();

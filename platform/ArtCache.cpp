@@ -50,6 +50,11 @@ QImage ArtImage(const QString& path) {
   return QImage(path);
 }
 
+void FinishArtPreloads() {
+  for (std::thread& t : State().workers) t.join();
+  State().workers.clear();
+}
+
 QString BitmapPath(int id) { return QStringLiteral(":/bitmaps/%1.bmp").arg(id); }
 
 QString PngPath(int id) { return QStringLiteral(":/png/%1.png").arg(id); }

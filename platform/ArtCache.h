@@ -11,6 +11,9 @@ void PreloadArt(const QStringList& paths);
 // The picture at a resource path: preloaded, or decoded now. Null when
 // there is no such picture.
 QImage ArtImage(const QString& path);
+// Waits for the decoding still under way; before the toolkit goes away, as
+// a run that ends early would otherwise pull it from under the worker.
+void FinishArtPreloads();
 
 QString BitmapPath(int id);  // ":/bitmaps/N.bmp"
 QString PngPath(int id);     // ":/png/N.png"

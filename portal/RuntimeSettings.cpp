@@ -4,10 +4,12 @@
 #include "build_config.h"
 
 QString CachePathFor(const QString& homeFolder) {
-  if (homeFolder.isEmpty()) return QString();
+  // The root stands in for a missing home folder (the toolkit's answer when
+  // HOME is unset); a relative one would depend on the working folder.
+  if (!homeFolder.startsWith(QLatin1Char('/'))) return QString();
   QString base = homeFolder;
-  while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
-  if (base == QLatin1String("/")) base.clear();
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  if (base.isEmpty()) return QString();
   return base + kCacheRelativePath;
 }
 

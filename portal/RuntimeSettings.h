@@ -6,7 +6,8 @@
 
 inline const QString kCacheRelativePath = QStringLiteral("/AppData/Local/Temp/Wrenfold");
 
-// The cache folder under the user's home folder; empty without a home folder.
+// The cache folder under the user's home folder; empty without a home folder
+// (none, the root or a relative one).
 // The path is used whole: a cut path would name another folder.
 QString CachePathFor(const QString& homeFolder);
 

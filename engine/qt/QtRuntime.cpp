@@ -1,7 +1,5 @@
 #include "engine/qt/QtRuntime.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QWebEngineCookieStore>
@@ -12,6 +10,8 @@
 #include "engine/CommandLine.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
+#include "platform/ProfileFolder.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ RuntimeState& State() {
 
 constexpr char kFlagsEnv[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 constexpr char kDebugEnv[] = "QTWEBENGINE_REMOTE_DEBUGGING";
-
-// The cache folder and the folders above it that we create stay private.
-void MakePrivateFolder(const QString& path) {
-  QDir().mkpath(path);
-  ::chmod(QFile::encodeName(path).constData(), 0700);
-}
 
 }  // namespace
 
@@ -62,13 +56,15 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
     qunsetenv(kDebugEnv);
   }
 
-  if (settings.cache_path.isEmpty()) {
+  const ProfileClaim claim = ClaimProfileFolder(settings.cache_path);
+  if (claim.state != ProfileState::Ready) {
+    // Two runs on one folder would lose each other's cookies.
+    if (claim.state == ProfileState::InUse) Trace(kOffTheRecordInUseTrace);
     s.profile = new QWebEngineProfile();  // off the record: nothing on disk
   } else {
-    MakePrivateFolder(settings.cache_path);
     s.profile = new QWebEngineProfile(QStringLiteral("Wrenfold"));
-    s.profile->setPersistentStoragePath(settings.cache_path);
-    s.profile->setCachePath(settings.cache_path);
+    s.profile->setPersistentStoragePath(claim.path);
+    s.profile->setCachePath(claim.path);
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
   QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);

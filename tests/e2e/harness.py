@@ -540,8 +540,11 @@ class Session:
         rules = ", ".join("MAP %s 127.0.0.1:%d" % (h, self.site_port) for h in SITE_HOSTS)
         return '--disable-gpu "--host-resolver-rules=%s"' % rules
 
-    def start_launcher(self, executable=None, args=(), home=None):
-        """Starts the launcher with a fresh HOME unless one is given."""
+    def start_launcher(self, executable=None, args=(), home=None, unset=(), cwd=None):
+        """Starts the launcher with a fresh HOME unless one is given.
+
+        unset names environment variables to leave out (HOME among them).
+        """
         n = len(self.launchers)
         if home is None:
             home = self.dir / ("home%d" % n)
@@ -557,9 +560,11 @@ class Session:
             "QTWEBENGINE_CHROMIUM_FLAGS": self.engine_flags(),
             "PATH": "%s:%s" % (self.bin_dir, env.get("PATH", "/usr/bin:/bin")),
         })
+        for name in unset:
+            env.pop(name, None)
         stderr_path = self.dir / ("launcher%d.err" % n)
         with open(stderr_path, "wb") as err, open(self.dir / ("launcher%d.out" % n), "wb") as out:
-            proc = subprocess.Popen([str(executable or LAUNCHER), *args], env=env,
+            proc = subprocess.Popen([str(executable or LAUNCHER), *args], env=env, cwd=cwd,
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                     preexec_fn=die_with_parent_in_own_session)
         launcher = Launcher(proc, stderr_path, home)

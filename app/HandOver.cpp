@@ -1,0 +1,105 @@
+#include "app/HandOver.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/HandOverRules.h"
+#include "platform/Platform.h"
+#include "platform/ProfileFolder.h"
+#include "platform/Trace.h"
+
+namespace {
+
+constexpr int kAnswerWithinMs = 10000;
+constexpr int kIdleConnectionMs = 5000;
+
+void RaiseLauncherWindow() {
+  const QWidgetList widgets = QApplication::topLevelWidgets();
+  QList<TopWindow> windows;
+  for (QWidget* w : widgets) {
+    const QString name = w->objectName();
+    const TopWindowKind kind = name == QLatin1String("portal") ? TopWindowKind::Portal
+                               : name == QLatin1String("game") ? TopWindowKind::Game
+                                                               : TopWindowKind::Other;
+    windows.push_back({kind, w->isVisible()});
+  }
+  const int chosen = WindowToRaise(windows);
+  if (chosen < 0) return;
+  QWidget* w = widgets.at(chosen);
+  w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+void Serve(QLocalSocket* socket) {
+  QTimer::singleShot(kIdleConnectionMs, socket, &QLocalSocket::abort);
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  auto received = std::make_shared<QByteArray>();
+  QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
+    received->append(socket->read(kMaxHandOverLine - received->size()));
+    bool raise = false;
+    if (!HandOverLineDone(*received, &raise)) return;
+    if (!raise) {
+      socket->abort();
+      return;
+    }
+    RaiseLauncherWindow();
+    socket->write(kRaisedAnswer);
+    socket->disconnectFromServer();
+  });
+}
+
+void Listen(const QString& socketPath) {
+  if (socketPath.isEmpty()) return;
+  auto* server = new QLocalServer(qApp);
+  // This process holds the profile's lock: a socket left there is stale.
+  QLocalServer::removeServer(socketPath);
+  if (!server->listen(socketPath)) {
+    delete server;
+    return;
+  }
+  QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) Serve(socket);
+  });
+}
+
+}  // namespace
+
+bool AskRunningLauncherToRaise(const QString& socketPath, int timeoutMs) {
+  if (socketPath.isEmpty()) return false;
+  const QDeadlineTimer deadline(timeoutMs);
+  QLocalSocket socket;
+  socket.connectToServer(socketPath);
+  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
+  socket.write(kRaiseRequest);
+  QByteArray answer;
+  while (!answer.contains('\n') && answer.size() < kMaxHandOverLine) {
+    if (!socket.bytesAvailable() && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+      break;
+    answer += socket.read(kMaxHandOverLine);
+  }
+  return answer == QByteArray(kRaisedAnswer);
+}
+
+bool ClaimProfileOrHandOver(const QString& cachePath) {
+  const ProfileClaim claim = ClaimProfileFolder(cachePath);
+  if (claim.state == ProfileState::Ready) Listen(HandOverSocketPath(claim.path));
+  if (claim.state != ProfileState::InUse) return true;
+  if (AskRunningLauncherToRaise(HandOverSocketPath(claim.path), kAnswerWithinMs)) {
+    Trace(kHandedOverTrace);
+    return false;
+  }
+  Trace(kNotHandedOverTrace);
+  MessageBoxRequest box;
+  box.text = kAlreadyRunningText;
+  box.caption = QStringLiteral("溫馨提示");
+  box.icon = MessageBoxIcon::Information;
+  ShowMessageBox(box);
+  return false;
+}

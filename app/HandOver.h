@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Takes the profile at `cachePath` for this launcher. When another launcher
+// holds it, asks that one to bring its window forward, or tells the user
+// that one is running, and answers false: this launcher then ends. A run
+// off the record takes nothing and answers true.
+bool ClaimProfileOrHandOver(const QString& cachePath);
+
+// Asks the launcher listening at `socketPath` to bring its window forward;
+// true once it says it did.
+bool AskRunningLauncherToRaise(const QString& socketPath, int timeoutMs);
+
+inline const QString kHandedOverTrace =
+    QStringLiteral("VexaClient: another launcher runs on this profile, its window was raised\n");
+inline const QString kNotHandedOverTrace =
+    QStringLiteral("VexaClient: another launcher runs on this profile and did not answer\n");
+inline const QString kAlreadyRunningText = QStringLiteral("遊戲已在執行中，請使用已開啟的視窗。");

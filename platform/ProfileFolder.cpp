@@ -1,0 +1,128 @@
+#include "platform/ProfileFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <optional>
+
+#include "platform/Trace.h"
+#include "portal/RuntimeSettings.h"
+
+namespace {
+
+constexpr char kLockName[] = "launcher.lock";
+constexpr char kSocketName[] = "launcher.sock";
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : m_fd(fd) {}
+  ~Fd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int fd) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+  }
+  int Get() const { return m_fd; }
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+ private:
+  int m_fd;
+};
+
+ProfileClaim OffTheRecord(const QString& trace) {
+  Trace(trace);
+  return {};
+}
+
+ProfileClaim Claim(const QString& cachePath) {
+  if (cachePath.isEmpty()) return OffTheRecord(kOffTheRecordNoHomeTrace);
+  const CacheFolderParts parts = SplitCachePath(cachePath);
+  if (parts.base.isEmpty() || parts.below.isEmpty()) return OffTheRecord(kOffTheRecordNoHomeTrace);
+  // The home folder may itself be a link (a moved /home); nothing below it.
+  Fd folder(::open(QFile::encodeName(parts.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return OffTheRecord(kOffTheRecordNoHomeTrace);
+  for (qsizetype i = 0; i < parts.below.size(); ++i) {
+    const QByteArray name = QFile::encodeName(parts.below.at(i));
+    const bool made = ::mkdirat(folder.Get(), name.constData(), 0700) == 0;
+    if (!made && errno != EEXIST) return OffTheRecord(kOffTheRecordCannotMakeTrace);
+    const int next =
+        ::openat(folder.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      return OffTheRecord(errno == ELOOP || errno == ENOTDIR ? kOffTheRecordNotAFolderTrace
+                                                             : kOffTheRecordCannotMakeTrace);
+    }
+    folder.Reset(next);
+    // Through the open folder, so a link swapped in meanwhile is never changed.
+    const bool last = i + 1 == parts.below.size();
+    if ((made || last) && ::fchmod(folder.Get(), 0700) != 0)
+      return OffTheRecord(kOffTheRecordCannotMakeTrace);
+  }
+  Fd lock(::openat(folder.Get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  if (lock.Get() < 0) {
+    return OffTheRecord(errno == ELOOP ? kOffTheRecordNotAFolderTrace : kOffTheRecordCannotMakeTrace);
+  }
+  int r;
+  do r = ::flock(lock.Get(), LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    if (errno == EWOULDBLOCK) return {ProfileState::InUse, cachePath};
+    return OffTheRecord(kOffTheRecordCannotMakeTrace);
+  }
+  // Held for the rest of the run; the kernel lets go when the process ends,
+  // however it ends. Not inherited by the engine's helper processes.
+  lock.Release();
+  return {ProfileState::Ready, cachePath};
+}
+
+}  // namespace
+
+CacheFolderParts SplitCachePath(const QString& cachePath) {
+  CacheFolderParts parts;
+  if (!QDir::isAbsolutePath(cachePath)) return parts;
+  QString base;
+  QString below;
+  if (cachePath.endsWith(kCacheRelativePath) && cachePath.size() > kCacheRelativePath.size()) {
+    base = cachePath.chopped(kCacheRelativePath.size());
+    below = kCacheRelativePath;
+  } else {
+    const qsizetype slash = cachePath.lastIndexOf(QLatin1Char('/'));
+    base = slash == 0 ? QStringLiteral("/") : cachePath.left(slash);
+    below = cachePath.mid(slash);
+  }
+  parts.below = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (const QString& p : parts.below) {
+    if (p == QLatin1String(".") || p == QLatin1String("..")) return {};
+  }
+  if (parts.below.isEmpty()) return {};
+  parts.base = base;
+  return parts;
+}
+
+ProfileClaim ClaimProfileFolder(const QString& cachePath) {
+  static std::optional<std::pair<QString, ProfileClaim>> done;
+  if (done && done->first == cachePath) return done->second;
+  const ProfileClaim claim = Claim(cachePath);
+  done.emplace(cachePath, claim);
+  return claim;
+}
+
+QString HandOverSocketPath(const QString& cachePath) {
+  if (cachePath.isEmpty()) return QString();
+  const QString path = cachePath + QLatin1Char('/') + QLatin1String(kSocketName);
+  if (QFile::encodeName(path).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
+    return QString();
+  return path;
+}
