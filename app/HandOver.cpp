@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kAnswerWithinMs = 10000;
 constexpr int kIdleConnectionMs = 5000;
+constexpr int kConnectWithinMs = 3000;
+constexpr int kConnectRetryMs = 100;
 
 void RaiseLauncherWindow() {
   const QWidgetList widgets = QApplication::topLevelWidgets();
@@ -75,8 +77,15 @@ bool AskRunningLauncherToRaise(const QString& socketPath, int timeoutMs) {
   if (socketPath.isEmpty()) return false;
   const QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
-  socket.connectToServer(socketPath);
-  if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
+  // Started at the same moment, the other launcher may hold the profile a
+  // moment before it listens.
+  const QDeadlineTimer connectBy(qMin(timeoutMs, kConnectWithinMs));
+  for (;;) {
+    socket.connectToServer(socketPath);
+    if (socket.waitForConnected(static_cast<int>(connectBy.remainingTime()))) break;
+    if (connectBy.hasExpired()) return false;
+    QThread::msleep(kConnectRetryMs);
+  }
   socket.write(kRaiseRequest);
   QByteArray answer;
   while (!answer.contains('\n') && answer.size() < kMaxHandOverLine) {
