@@ -58,6 +58,26 @@ check "a failed write says the file is unchanged" grep -q 'unchanged' <<<"$out"
 check "a failed write changes nothing" cmp -s "$file" "$work/before"
 check "a failed write leaves no temporary file" test "$(ls -A "$(dirname "$file")" | grep -vc '^accounts$\|^\.accounts\.lock$')" -eq 0
 
+# A full disk, where a private mount is possible (root): a tiny tmpfs,
+# filled up after the accounts file is in it.
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+  out="$(unshare -m bash -c '
+    set -u; full="$1/full"; mkdir -p "$full"
+    mount -t tmpfs -o size=64k tmpfs "$full" || exit 3
+    mkdir "$full/VexaClient"; cp "$2" "$full/VexaClient/accounts"
+    head -c 1M /dev/zero > "$full/filler" 2>/dev/null
+    printf "pw\n" | XDG_CONFIG_HOME="$full" "$3" add one-more; rc=$?
+    cmp -s "$full/VexaClient/accounts" "$2" && echo SAME
+    ls -A "$full/VexaClient" | grep -vc "^accounts$\|^\.accounts\.lock$" | sed "s/^/OTHERS /"
+    exit $rc' _ "$work" "$file" "$tool" 2>&1)"; rc=$?
+  check "a full disk: add answers 1" test "$rc" -eq 1
+  check "a full disk: says so" grep -q 'No space left.*unchanged' <<<"$out"
+  check "a full disk: the file is unchanged" grep -q '^SAME$' <<<"$out"
+  check "a full disk: no temporary file left" grep -q '^OTHERS 0$' <<<"$out"
+else
+  echo "skip: a full disk needs root and a private mount"
+fi
+
 # Something else in the file's place is refused at once and left alone.
 target="$work/target"
 place_link() { printf 'keep\n' > "$target"; ln -s "$target" "$file"; }
