@@ -1,5 +1,7 @@
 """The profile folder: off the record without a usable one, one launcher per profile."""
 
+import ctypes
+import ctypes.util
 import os
 import pathlib
 import stat
@@ -14,6 +16,7 @@ HANDED_OVER = b"VexaClient: another launcher runs on this profile, its window wa
 NOT_ANSWERED = b"VexaClient: another launcher runs on this profile and did not answer\n"
 LOCK_NAME = "launcher.lock"
 SOCKET_NAME = "launcher.sock"
+COVER_NAME = "vexa-cover"
 
 
 def cache_folder(home):
@@ -46,6 +49,42 @@ def holders_of(pids, path):
             except OSError:
                 pass
     return holders
+
+
+def stacking(display):
+    """The root window's children, bottom first, as the X server stacks them."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                ctypes.POINTER(ctypes.c_uint)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display %s" % display)
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not xlib.XQueryTree(dpy, xlib.XDefaultRootWindow(dpy), ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            raise RuntimeError("XQueryTree failed")
+        order = [children[i] for i in range(count.value)]
+        if children:
+            xlib.XFree(children)
+        return order
+    finally:
+        xlib.XCloseDisplay(dpy)
+
+
+def cover_screen(session):
+    """Another program's window over the whole screen."""
+    return subprocess.Popen(["xmessage", "-title", COVER_NAME, "-geometry", "%dx%d+0+0" % h.SCREEN, "cover"], env=session.env(),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            preexec_fn=h.die_with_parent)
 
 
 class OffTheRecordTest(unittest.TestCase):
@@ -145,10 +184,7 @@ class SecondLauncherTest(h.PortalTestCase):
 
     def test_second_launcher_raises_the_first_window_and_ends(self):
         s = self.session
-        # Another program's window over the portal.
-        cover = subprocess.Popen(["xmessage", "-geometry", "1300x800+0+0", "cover"], env=s.env(),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 preexec_fn=h.die_with_parent)
+        cover = cover_screen(s)
         self.addCleanup(cover.wait)
         self.addCleanup(cover.kill)
         h.wait_until(lambda: self.portal_showing() < 0.1, h.SHORT_TIMEOUT, "the cover over the portal", interval=0.5)
@@ -177,6 +213,39 @@ class SecondLauncherTest(h.PortalTestCase):
         self.assertNotIn(b"OnPaint", second.stderr())
         self.assertTrue(self.launcher.running())
         self.assertEqual(len(s.windows(h.PORTAL_NAME)), 1)
+
+
+class SecondLauncherOverGameTest(h.PortalTestCase):
+    """With a game window open, that is the window a second launcher brings forward."""
+
+    tools = ("xmessage",)
+    portal_options = {"debug_port": True}
+
+    def open_game(self):
+        s = self.session
+        page = s.debug_page(self.launcher)
+        with h.DevToolsPage(page["webSocketDebuggerUrl"]) as p:
+            x, y = p.evaluate("(() => { const r = document.getElementById('game12').getBoundingClientRect();"
+                              " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
+        s.click(h.BROWSER_RECT[0] + x, h.BROWSER_RECT[1] + y)
+        return h.wait_until(lambda: [w for w in s.windows(h.PORTAL_NAME) if w != self.window], h.START_TIMEOUT,
+                            "the game window")[0]
+
+    def test_second_launcher_raises_the_game_window(self):
+        s = self.session
+        game = self.open_game()
+        cover = cover_screen(s)
+        self.addCleanup(cover.wait)
+        self.addCleanup(cover.kill)
+        cover_window = h.wait_until(lambda: s.windows(COVER_NAME), h.SHORT_TIMEOUT, "the cover")[0]
+        h.wait_until(lambda: stacking(s.display).index(cover_window) > stacking(s.display).index(game),
+                     h.SHORT_TIMEOUT, "the cover over the game window")
+        second = s.start_launcher(home=self.launcher.home)
+        self.assertEqual(second.wait_exit(h.SHORT_TIMEOUT), 0, second.stderr()[-2000:])
+        self.assertIn(HANDED_OVER, second.stderr())
+        h.wait_until(lambda: stacking(s.display).index(game) > stacking(s.display).index(cover_window),
+                     h.SHORT_TIMEOUT, "the game window over the cover")
+        self.assertEqual(s.windows(h.PORTAL_NAME), [game], "the portal came back beside the game window")
 
 
 if __name__ == "__main__":
