@@ -70,10 +70,14 @@ if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
     cmp -s "$full/VexaClient/accounts" "$2" && echo SAME
     ls -A "$full/VexaClient" | grep -vc "^accounts$\|^\.accounts\.lock$" | sed "s/^/OTHERS /"
     exit $rc' _ "$work" "$file" "$tool" 2>&1)"; rc=$?
-  check "a full disk: add answers 1" test "$rc" -eq 1
-  check "a full disk: says so" grep -q 'No space left.*unchanged' <<<"$out"
-  check "a full disk: the file is unchanged" grep -q '^SAME$' <<<"$out"
-  check "a full disk: no temporary file left" grep -q '^OTHERS 0$' <<<"$out"
+  if [ "$rc" -eq 3 ]; then
+    echo "skip: no tmpfs could be mounted"
+  else
+    check "a full disk: add answers 1" test "$rc" -eq 1
+    check "a full disk: says so" grep -q 'No space left.*unchanged' <<<"$out"
+    check "a full disk: the file is unchanged" grep -q '^SAME$' <<<"$out"
+    check "a full disk: no temporary file left" grep -q '^OTHERS 0$' <<<"$out"
+  fi
 else
   echo "skip: a full disk needs root and a private mount"
 fi
