@@ -42,6 +42,15 @@ class Fd {
   int m_fd;
 };
 
+// The root of the file system stands in for a missing home folder, also
+// behind a link; nothing is made there.
+bool IsRootFolder(int fd) {
+  struct stat here {};
+  struct stat root {};
+  return ::fstat(fd, &here) == 0 && ::stat("/", &root) == 0 && here.st_dev == root.st_dev &&
+         here.st_ino == root.st_ino;
+}
+
 ProfileClaim OffTheRecord(const QString& trace) {
   Trace(trace);
   return {};
@@ -53,7 +62,7 @@ ProfileClaim Claim(const QString& cachePath) {
   if (parts.base.isEmpty() || parts.below.isEmpty()) return OffTheRecord(kOffTheRecordNoHomeTrace);
   // The home folder may itself be a link (a moved /home); nothing below it.
   Fd folder(::open(QFile::encodeName(parts.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() < 0) return OffTheRecord(kOffTheRecordNoHomeTrace);
+  if (folder.Get() < 0 || IsRootFolder(folder.Get())) return OffTheRecord(kOffTheRecordNoHomeTrace);
   for (qsizetype i = 0; i < parts.below.size(); ++i) {
     const QByteArray name = QFile::encodeName(parts.below.at(i));
     const bool made = ::mkdirat(folder.Get(), name.constData(), 0700) == 0;

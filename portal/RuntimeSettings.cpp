@@ -1,5 +1,7 @@
 #include "portal/RuntimeSettings.h"
 
+#include <QDir>
+
 #include "app/Edition.h"
 #include "build_config.h"
 
@@ -7,9 +9,8 @@ QString CachePathFor(const QString& homeFolder) {
   // The root stands in for a missing home folder (the toolkit's answer when
   // HOME is unset); a relative one would depend on the working folder.
   if (!homeFolder.startsWith(QLatin1Char('/'))) return QString();
-  QString base = homeFolder;
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  if (base.isEmpty()) return QString();
+  const QString base = QDir::cleanPath(homeFolder);
+  if (base == QLatin1String("/")) return QString();
   return base + kCacheRelativePath;
 }
 

@@ -70,7 +70,7 @@ TEST(ProfileFolder, SplitKeepsTheHomeFolderApartFromWhatTheLauncherMakes) {
 TEST(ProfileFolder, NoHomeFolderMeansNoCacheFolder) {
   // The toolkit answers "/" when HOME is unset: the cache folder must not
   // land at the root of the file system.
-  for (const char* home : {"", "/", "//", "relative/home", "./home"})
+  for (const char* home : {"", "/", "//", "/.", "/tmp/..", "relative/home", "./home"})
     EXPECT_EQ(CachePathFor(QString::fromUtf8(home)), QString()) << home;
 }
 
@@ -157,6 +157,12 @@ TEST(ProfileFolder, ClaimMakesAPrivateFolderOrRunsOffTheRecord) {
        ProfileState::OffTheRecord, kOffTheRecordCannotMakeTrace},
       {"no home folder", [](const QString&) { return QStringLiteral("/"); }, ProfileState::OffTheRecord,
        kOffTheRecordNoHomeTrace},
+      {"home folder is a link to the root",
+       [&](const QString& root) {
+         link(QStringLiteral("/"), root + QStringLiteral("/rootlink/x"));
+         return root + QStringLiteral("/rootlink/x");
+       },
+       ProfileState::OffTheRecord, kOffTheRecordNoHomeTrace},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
