@@ -440,6 +440,8 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
   if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
     ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
   }
+  // An address leaves only right after the user's click.
+  ClickNewButton(view, QString());
   Send(view, kOutsideControl);
   ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
   EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);
