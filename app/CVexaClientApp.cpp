@@ -1,5 +1,7 @@
 #include "app/CVexaClientApp.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <chrono>
@@ -98,7 +100,11 @@ int CVexaClientApp::Run() {
   // a thread of ours), so it gets a short grace, then the process ends.
   std::thread([code] {
     std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownGraceMs));
-    Trace(QStringLiteral("VexaClient: the engine did not shut down in time, ending\n"));
+    // Plain write: the program's own objects may be half torn down by now.
+    static const char kLate[] = "VexaClient: the engine did not shut down in time, ending\n";
+    if (::write(STDERR_FILENO, kLate, sizeof kLate - 1) < 0) {
+      // Nothing left to tell anyone.
+    }
     std::_Exit(code);
   }).detach();
   return code;
