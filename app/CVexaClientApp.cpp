@@ -1,12 +1,18 @@
 #include "app/CVexaClientApp.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "app/HandOver.h"
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
+#include "browser/HangRules.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
@@ -91,4 +97,20 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   return ok ? 1 : 0;
 }
 
-int CVexaClientApp::Run() { return m_qapp ? m_qapp->exec() : 0; }
+int CVexaClientApp::Run() {
+  if (!m_qapp) return 0;
+  const int code = m_qapp->exec();
+  // The user has answered Yes: the engine's shutdown may wait on a renderer
+  // that never returns from a page's script (in a single-process run it is
+  // a thread of ours), so it gets a short grace, then the process ends.
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownGraceMs));
+    // Plain write: the program's own objects may be half torn down by now.
+    static const char kLate[] = "VexaClient: the engine did not shut down in time, ending\n";
+    if (::write(STDERR_FILENO, kLate, sizeof kLate - 1) < 0) {
+      // Nothing left to tell anyone.
+    }
+    std::_Exit(code);
+  }).detach();
+  return code;
+}

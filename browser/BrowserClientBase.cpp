@@ -5,8 +5,10 @@
 #include "app/Edition.h"
 #include "browser/ClientRules.h"
 #include "browser/DownloadRules.h"
+#include "browser/HandOverRules.h"
 #include "browser/NavigationRules.h"
 #include "platform/ExternalUrl.h"
+#include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 
@@ -112,6 +114,24 @@ void BrowserClientBase::OnDownloadUpdated(const BrowserPtr& browser, const Downl
 void BrowserClientBase::OpenDevTools(BrowserPtr browser) {
   if (!browser) return;
   browser->ShowDevTools(shared_from_this());
+}
+
+void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QString& url, OpenVerb verb) {
+  // A non-web address is refused (and traced) there without spending the click.
+  if (!IsSafeExternalUrl(url)) return OpenInUserBrowser(url, verb);
+  const qint64 now = SteadyClockMs();
+  const qint64 input = browser ? browser->LastUserInputMs() : -1;
+  bool allowed = false;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    allowed = MayHandOver(FollowsUserInput(input, m_lastHandOverMs, now), m_lastHandOverMs, now);
+    if (allowed) m_lastHandOverMs = now;
+  }
+  if (!allowed) {
+    Trace(kHandOverRefusedTrace);
+    return;
+  }
+  OpenInUserBrowser(url, verb);
 }
 
 bool BrowserClientBase::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/BrowserClient.h"
+#include "platform/Platform.h"
 
 // What the portal's and the game window's clients share: tracking of the
 // first browser, the pop-up rule, menu, keys, downloads, developer tools and
@@ -31,6 +32,11 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
   void OpenDevTools(BrowserPtr browser);
 
+  // A page's navigation to an outside address: it goes to the user's
+  // browser only right after the user's own click or key in this window,
+  // and at most once every couple of seconds; the rest is refused with a trace.
+  void HandOverFromPage(const BrowserPtr& browser, const QString& url, OpenVerb verb);
+
   // The tracked browser, read under the lock; use it after the lock is gone.
   BrowserPtr GetBrowser() const;
   WindowHandle GetBrowserWindowHandle() const;
@@ -44,4 +50,5 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
  private:
   mutable std::mutex m_lock;
   QSet<quint32> m_downloadsWentBack;  // guarded by m_lock
+  qint64 m_lastHandOverMs = -1;       // guarded by m_lock
 };

@@ -8,11 +8,11 @@ void VexaGameSimleClient::OnLoadingStateChange(const BrowserPtr&, bool isLoading
   if (!isLoading && m_onLoadEnd) m_onLoadEnd();
 }
 
-bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool, bool, bool) {
+bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool, bool, bool) {
   const GameNavigation n = DecideGameNavigation(m_nEdition, url);
   Trace(n.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace);
   if (n.goOutside) {
-    OpenInUserBrowser(url, OpenVerb::Open);
+    HandOverFromPage(browser, url, OpenVerb::Open);
     return true;
   }
   return false;

@@ -4,7 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 
-bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool, bool, bool) {
+bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool, bool, bool) {
   switch (DecidePortalNavigation(m_nEdition, url)) {
     case PortalNavigation::OpenGameWindow:
       Trace(kPlayFoundTrace);
@@ -12,7 +12,7 @@ bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool
       if (Platform().requestOpenGameWindow) Platform().requestOpenGameWindow(url);
       return true;
     case PortalNavigation::OpenOutside:
-      OpenInUserBrowser(url, OpenVerb::Default);
+      HandOverFromPage(browser, url, OpenVerb::Default);
       return true;
     case PortalNavigation::Load:
       break;

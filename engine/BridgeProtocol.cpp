@@ -65,7 +65,7 @@ QString EncodeBridgeResult(bool handled, const QVariant& value) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-QString BridgeScriptSource(const QString& token, const QString& extensionSource) {
+QString BridgeScriptSource(const QString& token, const QString& extensionSource, const QStringList& hosts) {
   const QString t = JsString(token);
   const QString ask = QStringLiteral(
                           "function (name, args) {"
@@ -82,12 +82,18 @@ QString BridgeScriptSource(const QString& token, const QString& extensionSource)
   QString extension = extensionSource;
   extension.replace(QStringLiteral("native function GetId();"),
                     QStringLiteral("function GetId() { return (%1)(\"GetId\", arguments); }").arg(ask));
+  QJsonArray hostList;
+  for (const QString& h : hosts) hostList.append(h.toLower());
+  const QString hostsLiteral = QString::fromUtf8(QJsonDocument(hostList).toJson(QJsonDocument::Compact));
+  // The document's origin, not location: an about:blank frame has its creator's.
   return QStringLiteral(
+             "if ((function () { try { return %3.indexOf(new URL(self.origin).hostname) >= 0; }"
+             " catch (e) { return false; } })()) {\n"
              "(function () {"
              " var call = %1;"
              " prompt(%2, JSON.stringify({op: \"context\"}));"
              " window.NativeLogin = function NativeLogin() { return call(\"NativeLogin\", arguments); };"
              "})();\n")
-             .arg(ask, t) +
-         extension;
+             .arg(ask, t, hostsLiteral) +
+         extension + QStringLiteral("\n}\n");
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "engine/Runtime.h"
@@ -22,6 +23,10 @@ BridgeCall ParseBridgeCall(const QString& payload);
 // {"handled":true,"value":V} or {"handled":false}.
 QString EncodeBridgeResult(bool handled, const QVariant& value);
 
-// The script run in every frame: installs NativeLogin and then runs the
-// extension source with its native GetId supplied.
-QString BridgeScriptSource(const QString& token, const QString& extensionSource);
+// The script run in every frame: in a document of one of `hosts` it
+// installs NativeLogin and then runs the extension source with its native
+// GetId supplied. The host test only spares other documents functions that
+// would be refused anyway; the native side decides from the engine's origin.
+// The token only tells a bridge call from a page's own prompt: any page that
+// has the functions can read it, so it guards nothing.
+QString BridgeScriptSource(const QString& token, const QString& extensionSource, const QStringList& hosts);

@@ -36,6 +36,9 @@ class Browser {
   // To the other side of this browser (page side or browser side); delivered
   // later, as a queued call, never inside the sender's call.
   virtual void SendProcessMessage(ProcessId target, const ProcessMessage& message) = 0;
+  // When the user last pressed a mouse button or key in this browser's view
+  // (SteadyClockMs), < 0 never. Only real input counts: nothing a page does.
+  virtual qint64 LastUserInputMs() const { return -1; }
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

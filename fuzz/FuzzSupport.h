@@ -16,6 +16,7 @@
 #include "engine/Browser.h"
 #include "engine/ProcessMessage.h"
 #include "platform/Platform.h"
+#include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 
 namespace fuzz {
@@ -153,7 +154,9 @@ class RecordingBrowser : public Browser {
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }
+  qint64 LastUserInputMs() const override { return userInputMs; }
 
+  qint64 userInputMs = -1;  // the user's last press in the window, < 0 none
   QStringList mainFrameLoads;
   QStringList scripts;
   std::vector<Sent> sent;

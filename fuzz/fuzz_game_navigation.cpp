@@ -1,5 +1,6 @@
 // The game window's navigation rule and client, both editions: the
-// game-server host, or the edition's web host without "play", leaves.
+// game-server host, or the edition's web host without "play", leaves (for
+// the user's browser only right after the user's own press in the window).
 #include "FuzzSupport.h"
 #include "app/Edition.h"
 #include "browser/NavigationRules.h"
@@ -29,12 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetTraceSink([&traces](const QString& t) { traces << t; });
   auto client = std::make_shared<fuzz::EditionClient<VexaGameSimleClient>>(edition);
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
+  // The gesture stands for the user's own press in the window just now.
+  if (gesture) browser->userInputMs = SteadyClockMs();
   const bool cancelled = client->OnBeforeBrowse(browser, url, mainFrame, gesture, redirect);
   fuzz::SilenceTraces();
   FUZZ_CHECK(cancelled == goOutside, detail);
   FUZZ_CHECK(traces.size() >= 1 && traces.front() == (hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace),
              detail);
-  const bool leaves = goOutside && IsSafeExternalUrl(url);
+  const bool leaves = goOutside && IsSafeExternalUrl(url) && gesture;
   FUZZ_CHECK(platform.opened.size() == (leaves ? 1u : 0u), detail);
   for (const auto& o : platform.opened) FUZZ_CHECK(o.url == url && o.verb == OpenVerb::Open, detail);
   FUZZ_CHECK(platform.gameWindows.isEmpty(), detail);

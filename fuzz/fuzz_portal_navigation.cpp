@@ -1,6 +1,7 @@
 // The portal's navigation rule and client, both editions: the play marker
 // alone decides a game link, the outside marker comes second, and only web
-// addresses ever leave for the user's browser.
+// addresses ever leave for the user's browser, and only right after the
+// user's own press in the window.
 #include "FuzzSupport.h"
 #include "app/Edition.h"
 #include "browser/NavigationRules.h"
@@ -28,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::PlatformRecorder platform;
   auto client = std::make_shared<fuzz::EditionClient<VexaSimleClient>>(edition);
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
+  // The gesture stands for the user's own press in the window just now.
+  if (gesture) browser->userInputMs = SteadyClockMs();
   const bool cancelled = client->OnBeforeBrowse(browser, url, mainFrame, gesture, redirect);
   FUZZ_CHECK(cancelled == (n != PortalNavigation::Load), detail);
   FUZZ_CHECK(platform.gameWindows == (play ? QStringList{url} : QStringList{}), detail);
-  const bool leaves = n == PortalNavigation::OpenOutside && IsSafeExternalUrl(url);
+  const bool leaves = n == PortalNavigation::OpenOutside && IsSafeExternalUrl(url) && gesture;
   FUZZ_CHECK(platform.opened.size() == (leaves ? 1u : 0u), detail);
   for (const auto& o : platform.opened) {
     FUZZ_CHECK(o.url == url && o.verb == OpenVerb::Default, detail);

@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 #include "engine/CommandLine.h"
+#include "engine/ProcessMessage.h"
+#include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/VexaCefV8Handler.h"
@@ -23,7 +25,26 @@ void VexaCefRender::OnWebKitInitialized() { Trace(kWebKitInitializedTrace); }
 
 void VexaCefRender::OnContextCreated(const BrowserPtr&) { Trace(kContextCreatedTrace); }
 
+namespace {
+
+WindowHandle HandleOf(const BrowserPtr& browser) { return browser ? browser->GetWindowHandle() : 0; }
+
+}  // namespace
+
+bool VexaCefRender::BeginLogin(const BrowserPtr& browser) {
+  const qint64 now = SteadyClockMs();
+  std::lock_guard<std::mutex> lock(m_loginLock);
+  LoginAttempts& attempts = m_logins[HandleOf(browser)];
+  if (!MayAttemptLogin(attempts, now)) return false;
+  attempts = AfterLoginAttempt(attempts, now);
+  return true;
+}
+
 bool VexaCefRender::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {
+  if (MessageNameIs(message, "login_reply") && message.IsInt(0) && message.GetInt(0) == 0) {
+    std::lock_guard<std::mutex> lock(m_loginLock);
+    m_logins.remove(HandleOf(browser));
+  }
   return HandleLoginReply(browser, message);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <memory>
+#include <mutex>
 
 #include "engine/Runtime.h"
+#include "renderer/BridgeGate.h"
 
 inline const QString kWebKitInitializedTrace =
     QStringLiteral("ClientAppRenderer::OnWebKitInitialized, create js extensions\r\n");
+inline const QString kLoginLockedTrace =
+    QStringLiteral("VexaClient: login refused, too many failed attempts from this page\n");
 inline const QString kContextCreatedTrace =
     QStringLiteral("ClientAppRenderer::OnContextCreated, create window binding\r\n");
 
@@ -30,4 +35,11 @@ class VexaCefRender : public RuntimeApp,
   bool ExecuteNative(const BrowserPtr& browser, const QString& name, const QList<ScriptValue>& arguments,
                      QVariant& retval) override;
   QString ExtensionSource() const override { return kAppExtensionSource; }
+
+  // A login from this page may go ahead now; it is counted when it does.
+  bool BeginLogin(const BrowserPtr& browser);
+
+ private:
+  std::mutex m_loginLock;
+  QHash<WindowHandle, LoginAttempts> m_logins;  // guarded by m_loginLock
 };

@@ -4,6 +4,7 @@
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/TraceText.h"
+#include "renderer/VexaCefRender.h"
 
 QString StringValueOf(const ScriptValue& value) {
   return value.type == ScriptValue::Type::String ? value.string : QString();
@@ -14,6 +15,13 @@ bool VexaCefV8Handler::Execute(const BrowserPtr& browser, const QString& name,
   Trace(kV8EntryTrace);
   if (name == QLatin1String("NativeLogin")) {
     if (arguments.size() != 2) {
+      retval = QVariant(1);
+      return true;
+    }
+    // A page trying passwords in a loop gets a few boxes, then nothing for a
+    // while, so the user can still reach the windows and the close question.
+    if (m_owner && !m_owner->BeginLogin(browser)) {
+      Trace(kLoginLockedTrace);
       retval = QVariant(1);
       return true;
     }

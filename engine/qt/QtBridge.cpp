@@ -5,8 +5,12 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include "app/Edition.h"
 #include "engine/BridgeProtocol.h"
 #include "engine/qt/QtRuntime.h"
+#include "platform/Trace.h"
+#include "renderer/BridgeGate.h"
+#include "renderer/TraceText.h"
 
 namespace {
 QString& Token() {
@@ -14,6 +18,11 @@ QString& Token() {
   return token;
 }
 }  // namespace
+
+QStringList BridgeHosts() {
+  const EditionProfile& p = ProfileFor(BuildEdition());
+  return {p.WebHost, p.GameServerHost};
+}
 
 void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProcessHandler>& handler) {
   if (!profile || !handler) return;
@@ -23,13 +32,19 @@ void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProce
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setRunsOnSubFrames(true);
-  script.setSourceCode(BridgeScriptSource(Token(), handler->ExtensionSource()));
+  script.setSourceCode(BridgeScriptSource(Token(), handler->ExtensionSource(), BridgeHosts()));
   profile->scripts()->insert(script);
 }
 
 bool IsBridgeCall(const QString& promptMessage) { return !Token().isEmpty() && promptMessage == Token(); }
 
-bool HandleBridgeCall(const BrowserPtr& browser, const QString& payload, QString* result) {
+bool HandleBridgeCall(const BrowserPtr& browser, const QUrl& origin, const QString& payload,
+                      QString* result) {
+  if (!BridgeServesOrigin(origin, BridgeHosts())) {
+    Trace(BoundedTraceText(QStringLiteral("VexaClient: bridge call refused for a document of "),
+                           origin.host(QUrl::FullyEncoded), QStringLiteral("\n")));
+    return false;
+  }
   std::shared_ptr<RenderProcessHandler> handler = RenderHandler();
   if (!handler) return false;
   const BridgeCall call = ParseBridgeCall(payload);

@@ -1,7 +1,10 @@
 #include "engine/qt/QtBrowser.h"
 
+#include <signal.h>
+
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -10,16 +13,19 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWindow>
 #include <atomic>
 
+#include "browser/HangRules.h"
 #include "browser/RecoveryRules.h"
 #include "engine/ProcessMessage.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtRuntime.h"
 #include "platform/ExternalUrl.h"
 #include "platform/Platform.h"
+#include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -123,7 +129,29 @@ void QtBrowser::Reload() {
   // A reload the user asked for re-arms the automatic one.
   m_lastCrashReloadMs = -1;
   m_rendererGone = false;
-  if (m_view) m_view->page()->triggerAction(QWebEnginePage::Reload);
+  if (!m_view) return;
+  WatchReload();
+  m_view->page()->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtBrowser::WatchReload() {
+  // A renderer stuck in a script never commits the reload; a question sent
+  // ahead of it tells a stuck renderer from a slow server.
+  QWebEnginePage* page = m_view->page();
+  const qint64 pid = page->renderProcessPid();
+  const qint64 self = QCoreApplication::applicationPid();
+  if (!ShouldEndStuckRenderer(false, pid, self)) return;
+  auto answered = std::make_shared<bool>(false);
+  page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                      [answered](const QVariant&) { *answered = true; });
+  QPointer<BrowserView> view = m_view;
+  QTimer::singleShot(kReloadAnswerMs, view, [view, answered, pid, self] {
+    // Only the process that was asked, and only while it still serves the page.
+    if (!view || view->page()->renderProcessPid() != pid) return;
+    if (!ShouldEndStuckRenderer(*answered, pid, self)) return;
+    Trace(QStringLiteral("VexaClient: the page's renderer does not answer, ending it\n"));
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  });
 }
 
 void QtBrowser::OnLoadStarted() { m_rendererGone = false; }
@@ -192,6 +220,8 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
     tools->windowHandle()->setTransientParent(m_view->window()->windowHandle());
   tools->show();
 }
+
+qint64 QtBrowser::LastUserInputMs() const { return m_view ? m_view->LastUserInputMs() : -1; }
 
 void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& message) {
   if (!m_view) return;
@@ -266,7 +296,8 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
-  if (IsBridgeCall(msg)) return HandleBridgeCall(m_view->Handle(), defaultValue, result);
+  // The origin is the engine's word for the frame that asked; a page cannot set it.
+  if (IsBridgeCall(msg)) return HandleBridgeCall(m_view->Handle(), securityOrigin, defaultValue, result);
   return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 
@@ -329,6 +360,17 @@ bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool BrowserView::HandleInput(QEvent* e) {
+  // Events from the window system only: a page's made-up DOM events never get here.
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+      m_lastUserInputMs = SteadyClockMs();
+      break;
+    default:
+      break;
+  }
   PreKey(e);
   // The engine swallows a right click it cannot serve; on a page whose
   // renderer is gone the launcher's own items (reload) are offered instead.

@@ -31,6 +31,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void CloseBrowser() override;
   void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
+  qint64 LastUserInputMs() const override;
 
   BrowserView* View() const { return m_view; }
   // An abnormal end of the page's renderer: reload once, not in a loop.
@@ -48,6 +49,8 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   WindowHandle m_handle;
   bool m_popup;
   QPointer<QWidget> m_devTools;
+  // Ends the page's renderer when it does not answer soon after a reload.
+  void WatchReload();
   qint64 m_lastCrashReloadMs = -1;
   int m_crashReloads = 0;
   bool m_rendererGone = false;
@@ -96,6 +99,9 @@ class BrowserView : public QWebEngineView {
   // Live views, spares aside, for tests that check nothing is left behind.
   static int LiveCount();
 
+  // The user's last button or key press in this view (SteadyClockMs), < 0 never.
+  qint64 LastUserInputMs() const { return m_lastUserInputMs; }
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -111,6 +117,7 @@ class BrowserView : public QWebEngineView {
   BrowserPage* m_page;
   bool m_spare;
   bool m_showPending = false;
+  qint64 m_lastUserInputMs = -1;
 };
 
 // Routes a download of the global profile to the client of its view.

@@ -47,7 +47,8 @@ State& S() {
 }
 
 const QStringList kHosts = {QStringLiteral("www.orvlgame.test"), QStringLiteral("www.moltgame.test"),
-                            QStringLiteral("gs.orvlgame.test"), QStringLiteral("other.test")};
+                            QStringLiteral("gs.orvlgame.test"), QStringLiteral("other.test"),
+                            QStringLiteral("evil.test")};
 
 bool StartSite() {
   auto* site = new QProcess();

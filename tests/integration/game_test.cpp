@@ -192,8 +192,15 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
   for (const Case& c : cases) {
     ClearOutsideOpens();
     ClearTraces();
-    ASSERT_TRUE(ClickElement(view, QString::fromLatin1(c.id))) << c.id;
-    ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); })) << c.id;
+    // One address per couple of seconds leaves a window: the user clicks
+    // again until it goes.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return ClickElement(view, QString::fromLatin1(c.id)) &&
+                 WaitFor([] { return !OutsideOpens().isEmpty(); }, 1000);
+        },
+        30000))
+        << c.id;
     EXPECT_EQ(OutsideOpens().first().url, c.outside) << c.id;
     EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Open) << c.id;
     EXPECT_TRUE(TraceSeen(kPlayNotFoundTrace)) << c.id;

@@ -440,8 +440,15 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
   if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
     ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
   }
-  Send(view, kOutsideControl);
-  ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
+  // An address leaves only right after the user's click, and one per couple
+  // of seconds: the user clicks again until it goes.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ClickNewButton(view, QString());
+        Send(view, kOutsideControl);
+        return WaitFor([] { return !OutsideOpens().isEmpty(); }, 1000);
+      },
+      30000));
   EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);
 }
 

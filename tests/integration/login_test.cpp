@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 #include "Harness.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
+#include "renderer/BridgeGate.h"
 #include "renderer/CredentialStore.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/VexaCefRender.h"
@@ -20,6 +25,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Ge1m-pw-never-shown");
 const QString kLogin = QStringLiteral("http://www.orvlgame.test/login");
+const QString kLoginReplyAlertText = QStringLiteral("Got Login Reply from Browser process");
 const QString kGameLogin = QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2&page=login");
 
 bool Alerted(const QString& text) {
@@ -63,6 +69,38 @@ class LoginTest : public ::testing::Test {
   }
 
   static QString JsString(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+  // This run's bridge token, read the way any page that has the functions can.
+  static QString Token() {
+    const QString source = RunJs(PortalView(), QStringLiteral("app.GetId.toString()")).toString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"(prompt\(("(?:[^"\\]|\\.)*"))")).match(source);
+    if (!m.hasMatch()) return QString();
+    return QJsonDocument::fromJson(("[" + m.captured(1) + "]").toUtf8()).array().first().toString();
+  }
+
+  static QString BridgeLoginCall(const QString& user, const QString& password) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("op"), QStringLiteral("call")},
+                                  {QStringLiteral("name"), QStringLiteral("NativeLogin")},
+                                  {QStringLiteral("args"),
+                                   QJsonArray{QJsonObject{{QStringLiteral("t"), QStringLiteral("string")},
+                                                          {QStringLiteral("v"), user}},
+                                              QJsonObject{{QStringLiteral("t"), QStringLiteral("string")},
+                                                          {QStringLiteral("v"), password}}}}})
+            .toJson(QJsonDocument::Compact));
+  }
+
+  static QString Refusal(const QString& host) {
+    return QStringLiteral("VexaClient: bridge call refused for a document of %1\n").arg(host);
+  }
+
+  static bool AnyLoginReachedTheBrowserSide() {
+    for (const QString& t : Traces()) {
+      if (t.startsWith(QStringLiteral("BrowserProcess"))) return true;
+    }
+    return false;
+  }
 };
 
 TEST_F(LoginTest, PagesAndInnerFramesHaveTheBindings) {
@@ -111,6 +149,10 @@ TEST_F(LoginTest, WrongPasswordAndUnknownUserAreRefused) {
     EXPECT_EQ(Login(PortalView(), c.user, c.password).toInt(), 0);
     ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginFailedTrace); })) << c.user.toStdString();
     EXPECT_FALSE(TraceSeen(kLoginOkTrace));
+    // A good login in between keeps the page below its limit of failures.
+    ClearTraces();
+    EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
+    ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
   }
 }
 
@@ -154,6 +196,111 @@ TEST_F(LoginTest, GetIdAnswersAndAlertsInTheMainFrame) {
   // A page may drop the function; it returns with the next script context.
   RunJs(PortalView(), QStringLiteral("window.NativeLogin = null; true"));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("window.NativeLogin === null")).toBool(), true);
+}
+
+TEST_F(LoginTest, OtherHostsFramesAndPopUpsAreRefusedWhileThePublisherLogsIn) {
+  const QString token = Token();
+  ASSERT_FALSE(token.isEmpty());
+
+  // A frame of another host, handed the token, asks the bridge itself.
+  RunJs(PortalView(),
+        QStringLiteral("window.__probe = null;"
+                       "addEventListener('message', function (e) {"
+                       "  if (e.data && e.data.probe) window.__probe = JSON.stringify(e.data); });"
+                       "var f = document.createElement('iframe');"
+                       "f.onload = function () { f.contentWindow.postMessage("
+                       "  {token: %1, user: 'alice', password: %2}, '*'); };"
+                       "f.src = 'http://other.test/trust?mode=probe';"
+                       "document.body.appendChild(f); true")
+            .arg(JsString(token), JsString(kPassword)));
+  ASSERT_TRUE(WaitFor([] { return !RunJs(PortalView(), QStringLiteral("window.__probe"), 2000).isNull(); }));
+  const QJsonObject probe =
+      QJsonDocument::fromJson(RunJs(PortalView(), QStringLiteral("window.__probe")).toString().toUtf8())
+          .object();
+  EXPECT_EQ(probe.value(QStringLiteral("hasLogin")).toString(), QStringLiteral("undefined"));
+  EXPECT_EQ(probe.value(QStringLiteral("hasApp")).toString(), QStringLiteral("undefined"));
+  EXPECT_TRUE(probe.value(QStringLiteral("answer")).isNull());
+  EXPECT_EQ(TraceCount(Refusal(QStringLiteral("other.test"))), 1);
+  EXPECT_TRUE(BoxesShown().isEmpty());
+
+  // The publisher's page next to it still logs in.
+  EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
+  ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
+  ASSERT_TRUE(WaitFor([] { return Alerted(kLoginReplyAlertText); }));
+  ClearTraces();
+  ClearBoxes();
+
+  // A pop-up to another host (folded into the portal's browser) gets no
+  // functions, and its own call with the token is refused.
+  RunJs(PortalView(),
+        QStringLiteral("(function(){var b=document.createElement('button'); b.id='popup';"
+                       "b.style='position:fixed;left:0;top:0;width:60px;height:30px;z-index:99999';"
+                       "b.onclick=function(){window.open('http://evil.test/trust');};"
+                       "document.body.appendChild(b);})(); true"));
+  ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("popup")));
+  ASSERT_TRUE(WaitForUrl(PortalView(), QStringLiteral("http://evil.test/trust")));
+  ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
+  EXPECT_EQ(
+      RunJs(PortalView(), QStringLiteral("typeof window.NativeLogin + ' ' + typeof window.app")).toString(),
+      QStringLiteral("undefined undefined"));
+  const QVariant answer = RunJs(
+      PortalView(),
+      QStringLiteral("prompt(%1, %2)")
+          .arg(
+              JsString(token),
+              QString::fromUtf8(QJsonDocument(QJsonArray{BridgeLoginCall(QStringLiteral("alice"), kPassword)})
+                                    .toJson(QJsonDocument::Compact))
+                  .mid(1)
+                  .chopped(1)));
+  EXPECT_TRUE(answer.isNull()) << answer.toString().toStdString();
+  EXPECT_EQ(TraceCount(Refusal(QStringLiteral("evil.test"))), 1);
+  EXPECT_TRUE(BoxesShown().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(AnyLoginReachedTheBrowserSide());
+  EXPECT_FALSE(TraceSeen(kContextCreatedTrace));
+
+  // Back on the publisher's page, logging in works as before.
+  ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
+  EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
+  EXPECT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
+}
+
+TEST_F(LoginTest, ABurstOfFailedLoginsFromAPageIsCutOff) {
+  // A window of its own, so that the lock stays with it.
+  Portal()->OpenGameWindow(QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  BrowserView* game = ViewOf(WaitForGameWindow());
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(LoadAndWait(game, QStringLiteral("http://www.orvlgame.test/login?from=play")));
+  ClearTraces();
+  ClearBoxes();
+  const QString answers =
+      RunJs(game,
+            QStringLiteral("var r = []; for (var i = 0; i < 50; ++i) r.push(NativeLogin('alice', 'x' + i));"
+                           "r.join('')"))
+          .toString();
+  EXPECT_EQ(answers, QString(kLoginFailuresAllowed, QLatin1Char('0')) +
+                         QString(50 - kLoginFailuresAllowed, QLatin1Char('1')));
+  EXPECT_EQ(TraceCount(kLoginLockedTrace), 50 - kLoginFailuresAllowed);
+  ASSERT_TRUE(WaitFor([] { return TraceCount(kLoginFailedTrace) == kLoginFailuresAllowed; }));
+  auto count = [](const QString& text) {
+    int n = 0;
+    for (const MessageBoxRequest& b : BoxesShown()) n += b.text == text;
+    return n;
+  };
+  EXPECT_EQ(count(QStringLiteral("user - alice\r\n")), kLoginFailuresAllowed);
+  ASSERT_TRUE(WaitFor([&] { return count(kLoginReplyAlertText) == kLoginFailuresAllowed; }));
+
+  // The close question comes next, and nothing from the page after it.
+  ClearBoxes();
+  Portal()->OnClose();  // answered No
+  EXPECT_EQ(RunJs(game, QStringLiteral("NativeLogin('alice', 'again')")).toInt(), 1);
+  ASSERT_EQ(BoxesShown().size(), 1);
+  EXPECT_EQ(BoxesShown().first().text, kCloseQuestion);
+
+  // The portal is another page: it logs in as before.
+  ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
+  EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
+  EXPECT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
 }
 
 TEST_F(LoginTest, AccountFileHoldsNoPassword) {

@@ -349,6 +349,7 @@ EXACT = {
     "/static": lambda h: h.simple("static", "靜態頁面", "static.html"),
     "/popups": lambda h: h.simple("popups", "大量彈出視窗", "popups.html"),
     "/many-games": lambda h: h.simple("many-games", "快速切換遊戲", "many_games.html"),
+    "/trust": lambda h: h.simple("trust", "信任邊界", "trust.html"),
     "/cookie/set": Handler.cookie_set,
     "/cookie/show": Handler.cookie_show,
     "/cookie/echo": Handler.cookie_echo,

@@ -131,6 +131,7 @@ ROUTES = [
     (ORVL, "/static", 200, HTML, "static", set()),
     (ORVL, "/popups", 200, HTML, "popups", {"boom", "boom-game"}),
     (ORVL, "/many-games", 200, HTML, "many-games", {"many"}),
+    (OTHER, "/trust?mode=probe", 200, HTML, "trust", {"publisher", "burst"}),
     (ORVL, "/no/such/page", 404, HTML, "not-found", set()),
     (ORVL, "/mini/index/92", 404, HTML, "not-found", set()),
     (ORVL, "/favicon.ico", 204, None, None, set()),

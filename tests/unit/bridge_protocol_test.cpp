@@ -105,7 +105,7 @@ TEST(BridgeProtocol, ResultEncoding) {
 
 TEST(BridgeProtocol, ScriptEmbedsTheTokenAsAStringLiteralAndReplacesTheNativeDeclaration) {
   const QString token = QStringLiteral("tok\"en\\</script>\n");
-  const QString source = BridgeScriptSource(token, kAppExtensionSource);
+  const QString source = BridgeScriptSource(token, kAppExtensionSource, {QStringLiteral("Web.A.test")});
   // The token only ever appears escaped, so it cannot end the literal early.
   EXPECT_FALSE(source.contains(token));
   EXPECT_TRUE(source.contains(QStringLiteral(R"("tok\"en\\</script>\n")")));
@@ -114,6 +114,10 @@ TEST(BridgeProtocol, ScriptEmbedsTheTokenAsAStringLiteralAndReplacesTheNativeDec
   EXPECT_TRUE(source.contains(QStringLiteral("app.GetId = function()")));
   // The bridge is installed before the extension runs.
   EXPECT_LT(source.indexOf(QStringLiteral("window.NativeLogin")), source.indexOf(QStringLiteral("var app;")));
+  // Both only for a document of the given hosts, compared in lower case.
+  EXPECT_TRUE(source.startsWith(QStringLiteral("if ((function () { try { return [\"web.a.test\"].indexOf(")));
+  EXPECT_LT(source.indexOf(QStringLiteral("[\"web.a.test\"]")), source.indexOf(QStringLiteral("prompt(")));
+  EXPECT_TRUE(source.endsWith(QStringLiteral("\n}\n")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/BrowserClient.h"
 #include "engine/ProcessMessage.h"
 #include "platform/Platform.h"
+#include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 #include "qt_print.h"
 
@@ -42,6 +43,7 @@ class FakeBrowser : public Browser {
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }
+  qint64 LastUserInputMs() const override { return userInputMs; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
@@ -53,6 +55,8 @@ class FakeBrowser : public Browser {
   bool popup;
   bool hasDocument;
   QString mainFrameUrl;
+  // A fake starts as a browser the user has just clicked in.
+  qint64 userInputMs = SteadyClockMs();
 
   int reloads = 0;
   int goBacks = 0;

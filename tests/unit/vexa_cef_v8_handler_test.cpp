@@ -111,8 +111,10 @@ TEST_F(V8HandlerTest, NativeLoginTakesAnyArgumentTypes) {
       {{ScriptValue(), Str(QStringLiteral("p"))}, QString(), QStringLiteral("p")},
       {{Str(QString()), Str(QString())}, QString(), QString()},
   };
+  WindowHandle page = 10;
   for (const Case& c : cases) {
-    browser->sent.clear();
+    // A page of its own each: one page gets only a few tries in a row.
+    browser = MakeFakeBrowser(++page);
     EXPECT_TRUE(Execute(QStringLiteral("NativeLogin"), c.args));
     EXPECT_EQ(retval, QVariant(0));
     ASSERT_EQ(browser->sent.size(), 1u);

@@ -1,0 +1,5 @@
+#include "browser/HangRules.h"
+
+bool ShouldEndStuckRenderer(bool answered, qint64 rendererPid, qint64 ownPid) {
+  return !answered && rendererPid > 0 && rendererPid != ownPid;
+}

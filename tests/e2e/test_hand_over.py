@@ -1,0 +1,38 @@
+"""Outside addresses reach the user's browser from the player's clicks, not from page scripts."""
+
+import json
+
+import harness as h
+
+REFUSED_TRACE = b"VexaClient: refused to hand an address to the system browser without the user's click\n"
+OUTSIDE = "http://%s/news/1?orvltarget=_blank" % h.WEB_HOST
+BURST = 20
+
+
+class HandOverTest(h.PortalTestCase):
+    portal_options = {"debug_port": True}
+
+    def test_a_script_gets_nothing_out_and_a_click_on_the_link_does(self):
+        s = self.session
+        page = s.debug_page(self.launcher)
+        with h.DevToolsPage(page["webSocketDebuggerUrl"]) as tools:
+            tools.evaluate(
+                "(function () { var i = 0; (function next() { if (i >= %d) return;"
+                " location.href = %s + '&i=' + i++; setTimeout(next, 50); })(); return true; })()"
+                % (BURST, json.dumps(OUTSIDE)))
+            h.wait_until(lambda: self.launcher.stderr().count(REFUSED_TRACE) >= BURST, h.SHORT_TIMEOUT,
+                         "the script's addresses to be refused")
+            self.assertEqual(s.opened(), [])
+            x, y = tools.evaluate(
+                "(function () { var e = document.getElementById('outside');"
+                " e.scrollIntoView({block: 'center'}); var r = e.getBoundingClientRect();"
+                " return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
+        left, top, _, _ = h.BROWSER_RECT
+        s.click(left + x, top + y)
+        calls = h.wait_until(s.opened, h.SHORT_TIMEOUT, "the link to call the user's browser")
+        self.assertEqual(calls, [[OUTSIDE]])
+        self.assertTrue(self.launcher.running())
+
+
+if __name__ == "__main__":
+    h.main()
