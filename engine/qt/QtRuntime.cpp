@@ -12,6 +12,7 @@
 #include "engine/CommandLine.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtRequestGuard.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
   QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
+  // Web pages stay in the web: no local files, no local services.
+  s.profile->setUrlRequestInterceptor(new QtRequestGuard(s.profile));
 
   if (s.singleProcess && app) {
     s.renderHandler = app->GetRenderProcessHandler();
