@@ -137,7 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   local.navigation = r.navigation;
   const QUrl publisher(QStringLiteral("http://www.orvlgame.test/mini/index/91"));
   if ((form >> 26) & 1) {
-    local.firstParty = publisher;  // an opaque frame's request
+    // An opaque frame's request: no initiator, and never one of the
+    // launcher's own loads.
+    local.firstParty = publisher;
+    local.navigation = NavigationOrigin::Page;
   } else {
     local.initiator = publisher;
   }
