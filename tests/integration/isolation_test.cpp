@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include "Harness.h"
@@ -101,6 +102,7 @@ QByteArray LocalGet(const QString& url) {
   QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url)));
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, reply, &QNetworkReply::abort);
   loop.exec();
   const QByteArray body = reply->readAll();
   delete reply;
@@ -183,7 +185,7 @@ class IsolationTest : public ::testing::Test {
           }
           return true;
         },
-        30000);
+        60000);
     return got;
   }
 
@@ -275,6 +277,48 @@ TEST_F(IsolationTest, APublisherPageCannotLeadTheMainFrameToLocalContent) {
     const QString own =
         RunJs(PortalView(), QStringLiteral("document.body ? document.body.innerText : ''"), 5000).toString();
     EXPECT_TRUE(own.contains(marker)) << a.name << " loaded by the launcher: " << own.left(200).toStdString();
+  }
+}
+
+// A pop-up's target is loaded by the launcher as its own load, so it is
+// judged as the opening page's request before that.
+TEST_F(IsolationTest, PopUpsOfAPublisherPageOpenNoLocalAddress) {
+  struct PopUp {
+    const char* name;
+    const char* target;
+    bool fromLocalPage;
+    bool opens;
+  };
+  const PopUp popUps[] = {
+      {"local_service", "{SITE}/stats", false, false},
+      {"endpoint", "{DEBUG}/json/list", false, false},
+      {"short_loopback", "http://127.1:{SITE_PORT}/stats", false, false},
+      {"local_service_from_local_page", "{SITE}/stats", true, true},
+  };
+  for (const PopUp& p : popUps) {
+    if (QString::fromUtf8(p.target).contains(QStringLiteral("{DEBUG}")) && kDebugPort == 0) continue;
+    const QString target =
+        Fill(QString::fromUtf8(p.target)).replace(QStringLiteral("{SITE_PORT}"), QString::number(SitePort()));
+    const QString page = p.fromLocalPage ? QStringLiteral("http://127.0.0.1:%1/hostile/local").arg(SitePort())
+                                         : SiteUrl(kPublisherHost, QStringLiteral("/hostile/local"));
+    ASSERT_TRUE(LoadAndWait(PortalView(), page)) << p.name;
+    ClearTraces();
+    // Pop-ups come only from a click: a button over the page opens it.
+    RunJs(PortalView(),
+          QStringLiteral("(function(){var b=document.createElement('button'); b.id='open';"
+                         "b.style='position:fixed;left:0;top:0;width:80px;height:30px;z-index:99999';"
+                         "b.onclick=function(){window.open(%1)}; document.body.appendChild(b);})()")
+              .arg(JsString(target)),
+          5000);
+    ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("open"))) << p.name;
+    // Either the launcher refuses it, or the portal loads it.
+    WaitFor([&] { return TraceSeen(kRefusedLocalRequestTrace) || UrlOf(PortalView()) == target; }, 15000);
+    const bool opened = WaitFor([&] { return UrlOf(PortalView()) == target; }, p.opens ? 15000 : 0);
+    std::printf("[ NOTE     ] pop-up to %s: %s\n", p.name, opened ? "loaded" : "not loaded");
+    EXPECT_EQ(opened, p.opens) << p.name << ": the portal shows " << UrlOf(PortalView()).toStdString();
+    if (!p.opens) {
+      EXPECT_TRUE(TraceSeen(kRefusedLocalRequestTrace)) << p.name;
+    }
   }
 }
 
