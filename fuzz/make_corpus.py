@@ -169,6 +169,20 @@ def main():
     for i, c in enumerate(calls):
         write("fuzz_bridge_call", f"seed{i}", Seed().text(c))
 
+    page = f"http://{ORVL}/mini/index/91"
+    requests = [
+        # type (0 main frame, 1 frame, 2 subresource), by the browser, loopback form, texts
+        (1, False, 0x000001, 0x0000001, f"http://{ORVL}/", page, "file:///etc/passwd"),
+        (2, False, 0x000001, 0x1000011, f"http://{ORVL}/", page, "http://127.0.0.1:8088/json/version"),
+        (2, False, 0x010203, 0x2000007, "", page, "ws://[::ffff:127.0.0.1]:8088/devtools/browser/x"),
+        (0, True, 0x000001, 0x4000005, "", "", "http://127.0.0.1:18081/mini/index/91"),
+        (2, False, 0x7F0001, 0x00FFFFF, "http://127.0.0.1:18081/", "http://127.0.0.1:18081/", "http://0x7f.1:8088/"),
+        (1, False, 0x000000, 0x000000B, "devtools://devtools/", "", "http://localhost:8088/json"),
+    ]
+    for i, (t, browser, low, form, *texts) in enumerate(requests):
+        s = Seed().range(0, 2, t).flag(browser).range(0, 2**32 - 1, low).range(0, 2**32 - 1, form)
+        write("fuzz_request_rule", f"seed{i}", s.text(*texts))
+
 
 if __name__ == "__main__":
     main()

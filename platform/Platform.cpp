@@ -10,7 +10,7 @@ PlatformHooks& Platform() {
 
 void OpenInUserBrowser(const QString& url, OpenVerb verb) {
   if (!IsSafeExternalUrl(url)) {
-    Trace(QStringLiteral("VexaClient: refused to hand a non-web address to the system browser\n"));
+    Trace(kRefusedOutsideTrace);
     return;
   }
   if (Platform().openExternal) Platform().openExternal(url, verb);

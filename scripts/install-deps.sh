@@ -9,6 +9,7 @@ packages=(
   libgl-dev libgtest-dev libsodium-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   fonts-arphic-uming python3 curl
+  nodejs
   dpkg-dev desktop-file-utils lintian
 )
 

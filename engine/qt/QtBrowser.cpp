@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -20,8 +21,10 @@
 
 #include "browser/HangRules.h"
 #include "browser/RecoveryRules.h"
+#include "browser/RequestRules.h"
 #include "engine/ProcessMessage.h"
 #include "engine/qt/QtBridge.h"
+#include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/QtRuntime.h"
 #include "platform/ExternalUrl.h"
 #include "platform/Platform.h"
@@ -34,6 +37,18 @@ std::atomic<WindowHandle> g_nextHandle{1};
 std::atomic<int> g_liveViews{0};
 
 QString EngineUrlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+
+const QString kDialogsSilencedTrace = QStringLiteral(
+    "VexaClient: the page opened box after box; its further boxes are suppressed until it navigates\n");
+
+qint64 MonotonicMs() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
 
 WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type) {
   switch (type) {
@@ -247,9 +262,13 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   // Pop-ups come from the user's clicks; a script opening them in a loop
   // would keep the engine busy for minutes.
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // Every address of another scheme comes to acceptNavigationRequest, which
+  // refuses it, instead of the engine handing it to the system on a click.
+  settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
+    m_dialogs.Reset();
     m_view->Handle()->OnLoadStarted();
     m_view->Client()->OnLoadingStateChange(m_view->Handle(), true);
   });
@@ -264,6 +283,13 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  // A scheme the engine does not load itself would go to the system's
+  // handler once accepted here: only http/https ever leave, and only
+  // through the launcher's own hand-over.
+  if (!EngineLoadsScheme(url.scheme())) {
+    Trace(kRefusedOutsideTrace);
+    return false;
+  }
   // The launcher's own blank page in a spare view is no navigation of the user's.
   if (m_view->IsSpare()) return url == QUrl(QStringLiteral("about:blank"));
   const bool cancel =
@@ -273,6 +299,21 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
 }
 
 void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
+  // The target is loaded by the launcher later, as its own load: judged
+  // here as the page's request.
+  WebRequest asked;
+  asked.initiator = url();
+  asked.firstParty = url();
+  asked.target = request.requestedUrl();
+  asked.type = RequestType::MainFrame;
+  if (!EngineLoadsScheme(asked.target.scheme())) {
+    Trace(kRefusedOutsideTrace);
+    return;
+  }
+  if (!AllowWebRequest(asked)) {
+    Trace(kRefusedLocalRequestTrace);
+    return;
+  }
   const WindowDisposition disposition = DispositionOf(request.destination());
   const bool suppressed =
       m_view->Client()->OnBeforePopup(m_view->Handle(), EngineUrlText(request.requestedUrl()), disposition);
@@ -285,20 +326,42 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
   popup->show();
 }
 
+bool BrowserPage::AdmitDialog() {
+  const bool wasSilenced = m_dialogs.Silenced();
+  if (m_dialogs.Admit(MonotonicMs())) return true;
+  if (!wasSilenced) Trace(kDialogsSilencedTrace);
+  return false;
+}
+
+void BrowserPage::DialogClosed() { m_dialogs.Closed(MonotonicMs()); }
+
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  if (!AdmitDialog()) return;
   MessageBoxRequest box;
   box.owner = m_view->window();
   box.text = msg;
   box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
   box.buttons = MessageBoxButtons::Ok;
   ShowMessageBox(box);
+  DialogClosed();
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  if (!AdmitDialog()) return false;
+  const bool yes = QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  DialogClosed();
+  return yes;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
+  // The bridge's own calls are no boxes: never counted, never suppressed.
   // The origin is the engine's word for the frame that asked; a page cannot set it.
   if (IsBridgeCall(msg)) return HandleBridgeCall(m_view->Handle(), securityOrigin, defaultValue, result);
-  return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  if (!AdmitDialog()) return false;
+  const bool ok = QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  DialogClosed();
+  return ok;
 }
 
 // ---- BrowserView ----

@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 #include <memory>
 
+#include "browser/DialogRules.h"
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
 
@@ -66,12 +67,17 @@ class BrowserPage : public QWebEnginePage {
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
 
  private:
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  // The page's own boxes: false when it has opened too many in a row.
+  bool AdmitDialog();
+  void DialogClosed();
   BrowserView* m_view;
+  DialogGate m_dialogs;
 };
 
 // One embedded browser: a view with its own page, bound to a client.

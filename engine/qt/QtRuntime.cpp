@@ -12,6 +12,7 @@
 #include "engine/qt/QtBrowser.h"
 #include "platform/ProfileFolder.h"
 #include "platform/Trace.h"
+#include "engine/qt/QtRequestGuard.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
   QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
+  // Web pages stay in the web: no local files, no local services.
+  s.profile->setUrlRequestInterceptor(new QtRequestGuard(s.profile));
 
   if (s.singleProcess && app) {
     s.renderHandler = app->GetRenderProcessHandler();

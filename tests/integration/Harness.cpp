@@ -285,6 +285,8 @@ bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
 
 QString SiteUrl(const QString& host, const QString& path) { return QStringLiteral("http://") + host + path; }
 
+int SitePort() { return S().port; }
+
 int Beacons(const QString& pageId) {
   const QJsonObject stats =
       QJsonDocument::fromJson(HttpGet(QStringLiteral("http://127.0.0.1:%1/stats").arg(S().port))).object();

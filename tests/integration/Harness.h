@@ -46,6 +46,8 @@ QString UrlOf(BrowserView* view);
 
 // The demo site.
 QString SiteUrl(const QString& host, const QString& path);  // http://host/path (mapped)
+// The site's own port on 127.0.0.1.
+int SitePort();
 int Beacons(const QString& pageId);
 void ResetStats();
 

@@ -317,6 +317,27 @@ TEST_F(LoginTest, AccountFileHoldsNoPassword) {
   }
 }
 
+// The bridge talks through the page's prompt channel: its calls are no boxes,
+// count towards no run of boxes, and still work once the page is silenced.
+TEST_F(LoginTest, BridgeCallsAreNoBoxesAndWorkOnASilencedPage) {
+  const int callsBeforeBoxes = 10;
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("var n = 0; for (var i = 0; i < %1; i++) n += NativeLogin(); "
+                                               "alert('a'); alert('b'); alert('c'); n")
+                                    .arg(callsBeforeBoxes))
+                .toInt(),
+            callsBeforeBoxes);
+  EXPECT_EQ(BoxesShown().size(), 3);
+  // A fourth box in the same run is suppressed; the bridge still answers.
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("alert('d'); NativeLogin('a', 'b', 'c')")).toInt(), 1);
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId()")).toString(), QStringLiteral("asdasd"));
+  EXPECT_EQ(BoxesShown().size(), 3);
+  EXPECT_FALSE(Alerted(QStringLiteral("d")));
+  // A new page may show boxes again.
+  ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
+  RunJs(PortalView(), QStringLiteral("alert('e'); true"));
+  EXPECT_TRUE(Alerted(QStringLiteral("e")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return harness::Main(argc, argv, {QStringLiteral("--single-process")}); }

@@ -334,6 +334,10 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         self.wfile.write(b"\x00\xff\xfe\x01garbage\r\n\r\n" + os.urandom(1024))
 
+    def redirect(self):
+        # Any target, as a hostile server would send.
+        self.send(302, None, b"", [("Location", self.params.get("to", "/"))])
+
     def favicon(self):
         self.send(204, None, b"")
 
@@ -350,6 +354,10 @@ EXACT = {
     "/popups": lambda h: h.simple("popups", "大量彈出視窗", "popups.html"),
     "/many-games": lambda h: h.simple("many-games", "快速切換遊戲", "many_games.html"),
     "/trust": lambda h: h.simple("trust", "信任邊界", "trust.html"),
+    "/hostile/local": lambda h: h.simple("hostile-local", "本機資源探測", "hostile_local.html"),
+    "/hostile/schemes": lambda h: h.simple("hostile-schemes", "其他協定", "hostile_schemes.html"),
+    "/hostile/dialogs": lambda h: h.simple("hostile-dialogs", "對話框迴圈", "hostile_dialogs.html"),
+    "/redirect": Handler.redirect,
     "/cookie/set": Handler.cookie_set,
     "/cookie/show": Handler.cookie_show,
     "/cookie/echo": Handler.cookie_echo,

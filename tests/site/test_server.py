@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
-from urllib.parse import urlsplit
+from urllib.parse import quote, urlsplit
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "server.py")
 ORVL, MOLT, GS, OTHER = "www.orvlgame.test", "www.moltgame.test", "gs.orvlgame.test", "other.test"
@@ -132,6 +132,9 @@ ROUTES = [
     (ORVL, "/popups", 200, HTML, "popups", {"boom", "boom-game"}),
     (ORVL, "/many-games", 200, HTML, "many-games", {"many"}),
     (OTHER, "/trust?mode=probe", 200, HTML, "trust", {"publisher", "burst"}),
+    (ORVL, "/hostile/local", 200, HTML, "hostile-local", set()),
+    (ORVL, "/hostile/schemes", 200, HTML, "hostile-schemes", {"smb", "ssh", "custom", "mailto", "tel", "form"}),
+    (ORVL, "/hostile/dialogs", 200, HTML, "hostile-dialogs", {"count"}),
     (ORVL, "/no/such/page", 404, HTML, "not-found", set()),
     (ORVL, "/mini/index/92", 404, HTML, "not-found", set()),
     (ORVL, "/favicon.ico", 204, None, None, set()),
@@ -182,6 +185,13 @@ class SiteTest(unittest.TestCase):
                     self.assertFalse(urlsplit(url).netloc, "external resource " + url)
         # The inner login page must not embed itself again.
         self.assertNotIn("inner", self.page("/login/inner").by_id)
+
+    def test_redirect_sends_any_target(self):
+        for target in ("http://127.0.0.1:1/json", "vexaevil://x", "file:///etc/passwd"):
+            with self.subTest(target=target):
+                resp, _ = self.site.fetch("/redirect?to=" + quote(target, safe=""))
+                self.assertEqual(resp.status, 302)
+                self.assertEqual(resp.getheader("Location"), target)
 
     def test_static_page_has_no_timers(self):
         text = self.site.fetch("/static")[1].decode()
