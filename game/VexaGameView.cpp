@@ -52,7 +52,7 @@ VexaGameView::~VexaGameView() {
 int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
 
 void VexaGameView::InitWindow() {
-  m_nEdition = 1;
+  m_nEdition = BuildEdition();
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
   CreateTitleBar();
@@ -122,6 +122,8 @@ void VexaGameView::CreateTitleBar() {
   label->setObjectName(QStringLiteral("title"));
   label->setProperty("controlId", kTitleLabelId);
   label->setGeometry(kTitleLabelRect);
+  // It spans the strip over the buttons: their clicks go through it.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->setAutoFillBackground(false);
