@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <atomic>
 
+#include "browser/ClientRules.h"
 #include "browser/RecoveryRules.h"
 #include "engine/ProcessMessage.h"
 #include "engine/qt/QtBridge.h"
@@ -180,16 +182,23 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
     m_devTools->activateWindow();
     return;
   }
-  // Owned by, and transient for, the inspected browser's window.
-  auto* tools = new BrowserView(m_view->window(), client, true);
+  // Owned by, and transient for, the inspected browser's window, and on
+  // its screen at a size one can work with.
+  QWidget* inspected = m_view->window();
+  auto* tools = new BrowserView(inspected, client, true);
   tools->setWindowFlag(Qt::Window, true);
   tools->setAttribute(Qt::WA_DeleteOnClose);
   tools->setWindowTitle(QStringLiteral("DevTools"));
   m_view->page()->setDevToolsPage(tools->page());
   m_devTools = tools;
+  QScreen* screen = inspected->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  tools->setGeometry(DevToolsWindowRect(area));
   tools->winId();
-  if (tools->windowHandle() && m_view->window()->windowHandle())
-    tools->windowHandle()->setTransientParent(m_view->window()->windowHandle());
+  if (tools->windowHandle() && inspected->windowHandle()) {
+    if (screen) tools->windowHandle()->setScreen(screen);
+    tools->windowHandle()->setTransientParent(inspected->windowHandle());
+  }
   tools->show();
 }
 
