@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +39,9 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   WindowHandle GetBrowserWindowHandle() const;
   int GetEdition() const { return m_nEdition; }
 
+  // A monotonic clock in ms for the pop-up rate; tests set their own.
+  std::function<qint64()> m_nowMs;
+
  protected:
   int m_nEdition;
   BrowserPtr m_browser;
@@ -43,5 +49,6 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
  private:
   mutable std::mutex m_lock;
-  QSet<quint32> m_downloadsWentBack;  // guarded by m_lock
+  QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
+  QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
 };

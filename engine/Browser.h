@@ -36,6 +36,9 @@ class Browser {
   // To the other side of this browser (page side or browser side); delivered
   // later, as a queued call, never inside the sender's call.
   virtual void SendProcessMessage(ProcessId target, const ProcessMessage& message) = 0;
+  // The engine refuses the page's pop-ups by itself for `ms`, before it has
+  // made anything for them: a page opening them in a loop then costs little.
+  virtual void HoldPopups(qint64 ms) { (void)ms; }
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

@@ -16,6 +16,7 @@
 #include <atomic>
 
 #include "browser/ClientRules.h"
+#include "browser/NavigationRules.h"
 #include "browser/RecoveryRules.h"
 #include "engine/ProcessMessage.h"
 #include "engine/qt/QtBridge.h"
@@ -219,13 +220,30 @@ void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& messa
       Qt::QueuedConnection);
 }
 
+void QtBrowser::HoldPopups(qint64 ms) {
+  if (!m_view) return;
+  // While a page may not open windows by itself the engine turns its
+  // scripts' pop-ups down before making anything for them; a click's still
+  // come through, and are refused here.
+  QWebEngineSettings* settings = m_view->page()->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  if (!m_popupHold) {
+    m_popupHold = new QTimer(m_view);
+    m_popupHold->setSingleShot(true);
+    QObject::connect(m_popupHold, &QTimer::timeout, m_view, [settings] {
+      settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    });
+  }
+  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kFoldedLoadWindowMs)));
+}
+
 // ---- BrowserPage ----
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
     : QWebEnginePage(profile, view), m_view(view) {
-  // Pop-ups come from the user's clicks; a script opening them in a loop
-  // would keep the engine busy for minutes.
-  settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // Scripts may open pop-ups without a click (publisher pages do, from
+  // timers and network answers); they fold into this view, at a bounded rate.
+  settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {

@@ -10,6 +10,7 @@
 
 class BrowserView;
 class QMenu;
+class QTimer;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 
@@ -31,6 +32,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void CloseBrowser() override;
   void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
+  void HoldPopups(qint64 ms) override;
 
   BrowserView* View() const { return m_view; }
   // An abnormal end of the page's renderer: reload once, not in a loop.
@@ -48,6 +50,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   WindowHandle m_handle;
   bool m_popup;
   QPointer<QWidget> m_devTools;
+  QPointer<QTimer> m_popupHold;
   qint64 m_lastCrashReloadMs = -1;
   int m_crashReloads = 0;
   bool m_rendererGone = false;

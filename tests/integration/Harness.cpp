@@ -247,7 +247,9 @@ bool ClickElement(BrowserView* view, const QString& id) {
               return UrlOf(view) != before ||
                      RunJs(view, QStringLiteral("window.__vexaDown===true"), 500).toBool();
             },
-            2000))
+            // A handler may keep the page busy for seconds (a pop-up loop):
+            // a second click would run it again.
+            8000))
       return true;
   }
   return false;

@@ -221,6 +221,8 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
   const QList<QWidget*> shownBefore = VisibleTopLevels();
   ClearTraces();
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("boom")));
   ASSERT_TRUE(WaitFor([] { return TraceCount(kPopupFoldedTrace) > 0; }));
   EXPECT_TRUE(LoopTurns(5000));
@@ -233,8 +235,20 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
                PageReady(PortalView());
       },
       30000);
+  const qint64 settledMs = clock.elapsed();
   EXPECT_TRUE(settled) << "after " << TraceCount(kPopupFoldedTrace) << " folded pop-ups the portal shows "
                        << UrlOf(PortalView()).toStdString() << " and answers no script";
+  std::printf("[ NOTE     ] 1000 pop-ups: the portal settled after %lld ms, %d folded, %d refused\n",
+              static_cast<long long>(settledMs), TraceCount(kPopupFoldedTrace),
+              TraceCount(kPopupRefusedTrace));
+  // A few folded each second, the first one among them; the rest refused
+  // (once the launcher has refused one, the engine turns the page's next
+  // ones down by itself, untraced).
+  EXPECT_LE(TraceCount(kPopupFoldedTrace), kFoldedLoadsPerSecond * (settledMs / kFoldedLoadWindowMs + 1));
+  EXPECT_GE(TraceCount(kPopupRefusedTrace), 1);
+  // About a second; more on a loaded machine, never the minutes a loop of
+  // real pop-ups would take.
+  EXPECT_LE(settledMs, 5000);
   EXPECT_EQ(TraceCount(kPopupTrace), 0);
   for (QWidget* w : VisibleTopLevels())
     EXPECT_TRUE(shownBefore.contains(w)) << "a new window: " << w->metaObject()->className();

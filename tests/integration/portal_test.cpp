@@ -8,13 +8,14 @@
 #include <QWebEngineProfile>
 
 #include "Harness.h"
+#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaSimleClient.h"
 #include "engine/Runtime.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
-#include "platform/ArtCache.h"
 #include "game/VexaGameView.h"
+#include "platform/ArtCache.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/RuntimeSettings.h"
 #include "renderer/VexaCefRender.h"
@@ -112,6 +113,40 @@ TEST_F(PortalTest, PopupToAnOrdinaryPageLoadsInThePortal) {
   Click(QStringLiteral("popup-page"));
   EXPECT_TRUE(WaitForUrl(PortalView(), QStringLiteral("http://www.orvlgame.test/service/online")));
   EXPECT_TRUE(TraceSeen(kPopupFoldedTrace));
+}
+
+TEST_F(PortalTest, PopupsAScriptOpensWithoutAClickFoldIntoThePortal) {
+  struct Case {
+    const char* name;
+    const char* script;  // opens %1 without a user gesture
+  };
+  const Case cases[] = {
+      {"timer", "setTimeout(function(){window.open('%1')}, 10); true"},
+      {"network answer", "fetch('/static').then(function(){window.open('%1', '_blank')}); true"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const QString target = SiteUrl(BuildHosts().orvlWebHost, QStringLiteral("/static?from=%1").arg(c.name))
+                               .replace(QLatin1Char(' '), QLatin1Char('-'));
+    // Earlier cases fold pop-ups too: one refused for the rate is opened
+    // again once the second is over.
+    const bool folded = WaitFor(
+        [&] {
+          const int refused = TraceCount(kPopupRefusedTrace);
+          RunJs(PortalView(), QString::fromLatin1(c.script).arg(target));
+          return WaitFor(
+                     [&] {
+                       return UrlOf(PortalView()) == target || TraceCount(kPopupRefusedTrace) > refused;
+                     },
+                     3000) &&
+                 UrlOf(PortalView()) == target;
+        },
+        20000);
+    EXPECT_TRUE(folded) << c.name << ": shows " << UrlOf(PortalView()).toStdString();
+    EXPECT_TRUE(TraceSeen(kPopupFoldedTrace)) << c.name;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && qobject_cast<BrowserView*>(w)) << c.name;
+  }
 }
 
 TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {

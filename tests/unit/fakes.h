@@ -42,6 +42,7 @@ class FakeBrowser : public Browser {
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }
+  void HoldPopups(qint64 ms) override { popupHolds << ms; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
@@ -62,6 +63,7 @@ class FakeBrowser : public Browser {
   QStringList scripts;
   std::vector<std::shared_ptr<BrowserClient>> devToolsClients;
   std::vector<Sent> sent;
+  QList<qint64> popupHolds;
 };
 
 inline std::shared_ptr<FakeBrowser> MakeFakeBrowser(WindowHandle handle, bool popup = false,
