@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "Harness.h"
+#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "engine/qt/QtBrowser.h"
@@ -60,6 +61,8 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   EXPECT_EQ(game->geometry(), area);
   EXPECT_FALSE(Portal()->isVisible());
   EXPECT_EQ(game->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
+  // The build's edition, as every other holder of it.
+  EXPECT_EQ(game->m_nEdition, BuildEdition());
   BrowserView* view = ViewOf(game);
   EXPECT_EQ(view->geometry(), QRect(0, 30, area.width(), area.height() - 30));
   EXPECT_EQ(UrlOf(view), kGame12 + QStringLiteral("?v=2"));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegion>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWebEngineProfile>
@@ -147,6 +148,26 @@ TEST_F(PortalTest, PopupsAScriptOpensWithoutAClickFoldIntoThePortal) {
     for (QWidget* w : QApplication::topLevelWidgets())
       EXPECT_FALSE(w->isVisible() && qobject_cast<BrowserView*>(w)) << c.name;
   }
+}
+
+TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortal) {
+  // A skin with a near-black patch: art may hold such dark pixels.
+  QImage skin(40, 30, QImage::Format_RGB32);
+  skin.fill(qRgb(0, 0, 0));
+  for (int y = 10; y < 18; ++y)
+    for (int x = 20; x < 28; ++x) skin.setPixel(x, y, qRgb(0, 0, 1));
+  skin.setPixel(2, 2, qRgb(1, 0, 0));
+  skin.setPixel(3, 2, qRgb(200, 150, 90));
+  const QRegion inside(SkinMask(skin));
+  struct Case {
+    QPoint at;
+    bool inside;
+  };
+  const Case cases[] = {{{0, 0}, false},  {{39, 29}, false}, {{19, 10}, false}, {{20, 10}, true},
+                        {{27, 17}, true}, {{28, 17}, false}, {{2, 2}, true},    {{3, 2}, true}};
+  for (const Case& c : cases) EXPECT_EQ(inside.contains(c.at), c.inside) << c.at.x() << "," << c.at.y();
+  // The shipped skin gives the portal its shape.
+  EXPECT_FALSE(Portal()->mask().isEmpty());
 }
 
 TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
