@@ -187,7 +187,10 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
   // its screen at a size one can work with.
   QWidget* inspected = m_view->window();
   auto* tools = new BrowserView(inspected, client, true);
-  tools->setWindowFlag(Qt::Window, true);
+  // A dialog-type window: the toolkit writes the transient-for hint only
+  // for those. Minimise and maximise as a normal window has them.
+  tools->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   tools->setAttribute(Qt::WA_DeleteOnClose);
   tools->setWindowTitle(QStringLiteral("DevTools"));
   m_view->page()->setDevToolsPage(tools->page());
