@@ -19,8 +19,9 @@ using namespace harness;
 namespace {
 
 const QString kPassword = QStringLiteral("Ge1m-pw-never-shown");
-const QString kLogin = QStringLiteral("http://www.orvlgame.test/login");
-const QString kGameLogin = QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2&page=login");
+const QString kLogin = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/login"));
+const QString kGameLogin =
+    (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112?v=2&page=login"));
 
 bool Alerted(const QString& text) {
   for (const MessageBoxRequest& b : BoxesShown()) {
@@ -124,11 +125,12 @@ TEST_F(LoginTest, InnerFrameLoginAlertsInTheMainFrame) {
 }
 
 TEST_F(LoginTest, GameWindowAnswersThroughItsOwnBrowser) {
-  Portal()->OpenGameWindow(QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  Portal()->OpenGameWindow((QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
   BrowserView* game = ViewOf(WaitForGameWindow());
   ASSERT_NE(game, nullptr);
   // The login page under an address with "play" stays in the game window.
-  ASSERT_TRUE(LoadAndWait(game, QStringLiteral("http://www.orvlgame.test/login?from=play")));
+  ASSERT_TRUE(
+      LoadAndWait(game, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/login?from=play"))));
   ClearTraces();
   EXPECT_EQ(Login(game, QStringLiteral("alice"), kPassword).toInt(), 0);
   ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));

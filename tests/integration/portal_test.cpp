@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegion>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegion>
 #include <QWebEngineProfile>
 
 #include "Harness.h"
@@ -25,7 +25,7 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
 
 class PortalTest : public ::testing::Test {
  protected:
@@ -74,7 +74,8 @@ TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
   Click(QStringLiteral("game12"));
   ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; }));
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
-  EXPECT_EQ(LatestGameWindow()->m_strUrl, QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  EXPECT_EQ(LatestGameWindow()->m_strUrl,
+            (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
   EXPECT_FALSE(Portal()->isVisible());
   EXPECT_EQ(UrlOf(PortalView()), kMini);
 }
@@ -82,7 +83,8 @@ TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
 TEST_F(PortalTest, OutsideMarkerGoesWholeToTheUserBrowser) {
   Click(QStringLiteral("outside"));
   ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
-  EXPECT_EQ(OutsideOpens().first().url, QStringLiteral("http://www.orvlgame.test/news/1?orvltarget=_blank"));
+  EXPECT_EQ(OutsideOpens().first().url,
+            (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/1?orvltarget=_blank")));
   EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Default);
   EXPECT_EQ(UrlOf(PortalView()), kMini);
   EXPECT_EQ(LatestGameWindow(), nullptr);
@@ -94,8 +96,8 @@ TEST_F(PortalTest, NewTabAndWindowOpenFoldIntoTheSameBrowser) {
     QString gameUrl;
   };
   const Case cases[] = {
-      {"newtab-game", QStringLiteral("http://www.orvlgame.test/mini/play/9127")},
-      {"popup-game", QStringLiteral("http://www.orvlgame.test/mini/play/9113")},
+      {"newtab-game", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9127"))},
+      {"popup-game", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9113"))},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -112,7 +114,8 @@ TEST_F(PortalTest, NewTabAndWindowOpenFoldIntoTheSameBrowser) {
 
 TEST_F(PortalTest, PopupToAnOrdinaryPageLoadsInThePortal) {
   Click(QStringLiteral("popup-page"));
-  EXPECT_TRUE(WaitForUrl(PortalView(), QStringLiteral("http://www.orvlgame.test/service/online")));
+  EXPECT_TRUE(
+      WaitForUrl(PortalView(), (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))));
   EXPECT_TRUE(TraceSeen(kPopupFoldedTrace));
 }
 
@@ -171,9 +174,9 @@ TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortal) {
 }
 
 TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
-  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"),
-                                                QStringLiteral("/cookie/set?name=flavour&value=plum"))));
-  const QString show = SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/cookie/show"));
+  ASSERT_TRUE(
+      LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/cookie/set?name=flavour&value=plum"))));
+  const QString show = SiteUrl(OrvlHost(), QStringLiteral("/cookie/show"));
   ASSERT_TRUE(LoadAndWait(PortalView(), show));
   EXPECT_TRUE(RunJs(PortalView(), QStringLiteral("document.getElementById('cookies').textContent"))
                   .toString()
@@ -190,8 +193,7 @@ TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
 }
 
 TEST_F(PortalTest, HomeCommandReturnsToTheMiniPage) {
-  ASSERT_TRUE(LoadAndWait(PortalView(),
-                          SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/service/online"))));
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/service/online"))));
   Portal()->OnPortalCommand(10013);
   EXPECT_TRUE(WaitForUrl(PortalView(), kMini));
 }
@@ -202,10 +204,10 @@ TEST_F(PortalTest, PageCommandsOpenTheEditionPagesOutside) {
     QString url;
   };
   const Case cases[] = {
-      {10007, QStringLiteral("http://www.orvlgame.test/service/online")},
-      {10008, QStringLiteral("https://www.orvlgame.test/payment/esafe_webatm?game_id=79")},
-      {10009, QStringLiteral("https://fans.orvlgame.test/zhalvar")},
-      {10011, QStringLiteral("http://www.orvlgame.test/")},
+      {10007, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))},
+      {10008, (QStringLiteral("https://") + OrvlHost() + QStringLiteral("/payment/esafe_webatm?game_id=79"))},
+      {10009, OrvlFanPage()},
+      {10011, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/"))},
   };
   for (const Case& c : cases) {
     ClearOutsideOpens();
@@ -235,10 +237,12 @@ TEST_F(PortalTest, CloseQuestionAnsweredNoChangesNothing) {
 }
 
 TEST_F(PortalTest, DebuggingEndpointListsThePortalPage) {
+  if (DebugPort() == 0) GTEST_SKIP() << "this build has no debugging endpoint";
   QNetworkAccessManager net;
   QByteArray body;
+  const QUrl list(QStringLiteral("http://127.0.0.1:%1/json").arg(DebugPort()));
   ASSERT_TRUE(WaitFor([&] {
-    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:8088/json"))));
+    QNetworkReply* reply = net.get(QNetworkRequest(list));
     WaitFor([&] { return reply->isFinished(); }, 5000);
     body = reply->readAll();
     reply->deleteLater();
@@ -269,8 +273,7 @@ TEST_F(PortalTest, CacheFolderIsPrivateToTheUser) {
 }
 
 TEST_F(PortalTest, MultiProcessRunOffersNoNativeBindings) {
-  ASSERT_TRUE(
-      LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/login"))));
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/login"))));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof window.NativeLogin")).toString(),
             QStringLiteral("undefined"));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof app")).toString(), QStringLiteral("undefined"));
