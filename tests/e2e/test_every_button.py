@@ -107,7 +107,7 @@ class Walk:
         if folder:
             os.makedirs(folder, exist_ok=True)
             path = os.path.join(folder, "%s-%dx%d.png" % (name, *self.screen))
-            subprocess.run(["import", "-window", "root", path], env=self.s.env(), check=True,
+            subprocess.run(["import", "-window", "root", "-colors", "256", "PNG8:" + path], env=self.s.env(), check=True,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=h.SHORT_TIMEOUT)
 
     def click(self, point, what):
@@ -197,6 +197,16 @@ class Walk:
         transient = re.search(r"0x[0-9a-fA-F]+", hint)
         self.t.assertTrue(transient and int(transient.group(0), 16) == window,
                           "developer tools' owner: %s, not 0x%x" % (hint, window))
+        if os.environ.get("VEXA_E2E_SHOTS"):
+            # For the picture only: the tools' own page paints a little later.
+            x, y, w, hgt = want
+
+            def painted():
+                row = s.screenshot().span(y + hgt // 3, x, x + w)
+                return len({row[i:i + 3] for i in range(0, len(row), 3)}) > 8
+
+            with h.contextlib.suppress(AssertionError):
+                h.wait_until(painted, h.SHORT_TIMEOUT, "the developer tools to paint", interval=0.5)
         self.shot("devtools")
         h.send_wm_delete(s.display, tools)
         h.wait_until(lambda: not s.windows("DevTools"), h.SHORT_TIMEOUT, "the developer tools to close")
