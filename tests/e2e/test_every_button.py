@@ -161,7 +161,9 @@ class Walk:
         loads = s.beacons().get(h.MINI_BEACON, 0)
         self.click(point("home"), "portal home")
         s.wait_beacon(h.MINI_BEACON, loads + 1, h.SHORT_TIMEOUT)
-        self.t.assertIn("mini=1", s.layout(h.MINI_BEACON)["cookie"])
+        # The page reports its cookie right after its load beacon.
+        h.wait_until(lambda: "mini=1" in s.layout(h.MINI_BEACON)["cookie"], h.SHORT_TIMEOUT,
+                     "the mini page with its cookie")
         self.click(point("clear-cookies"), "portal clear-cookies")
         self.click(point("home"), "portal home")
         s.wait_beacon(h.MINI_BEACON, loads + 2, h.SHORT_TIMEOUT)
