@@ -460,8 +460,17 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
   if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
     ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
   }
-  Send(view, kOutsideControl);
-  ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
+  // A pop-up may meet the rate limit a case before left behind: sent again
+  // once that second is over.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const int refused = TraceCount(kPopupRefusedTrace);
+        Send(view, kOutsideControl);
+        return WaitFor([&] { return !OutsideOpens().isEmpty() || TraceCount(kPopupRefusedTrace) > refused; },
+                       5000) &&
+               !OutsideOpens().isEmpty();
+      },
+      30000));
   EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);
 }
 
