@@ -1,6 +1,7 @@
 #include "browser/BrowserClientBase.h"
 
 #include <QStandardPaths>
+#include <chrono>
 
 #include "app/Edition.h"
 #include "browser/ClientRules.h"
@@ -12,14 +13,32 @@
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 
-BrowserClientBase::BrowserClientBase() : m_nEdition(BuildEdition()) {}
+BrowserClientBase::BrowserClientBase() : m_nEdition(BuildEdition()) {
+  m_nowMs = [] {
+    return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+  };
+}
 
 bool BrowserClientBase::OnBeforePopup(const BrowserPtr& browser, const QString& targetUrl,
                                       WindowDisposition disposition) {
   if (PopupFoldsIntoBrowser(disposition)) {
     // Loading here is the browser's own navigation, which the engine would
     // not refuse: only web addresses, never a page's file: or chrome: target.
-    if (browser && IsSafeExternalUrl(targetUrl)) browser->LoadUrlInMainFrame(targetUrl);
+    if (browser && IsSafeExternalUrl(targetUrl)) {
+      qint64 waitMs = 0;
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        waitMs = FoldedLoadWaitMs(m_foldedLoads[browser->GetWindowHandle()], m_nowMs());
+      }
+      if (waitMs > 0) {
+        Trace(kPopupRefusedTrace);
+        browser->HoldPopups(waitMs);
+        return true;
+      }
+      browser->LoadUrlInMainFrame(targetUrl);
+    }
     Trace(kPopupFoldedTrace);
     return true;
   }
@@ -43,6 +62,7 @@ void BrowserClientBase::OnBeforeClose(const BrowserPtr& browser) {
     std::lock_guard<std::mutex> lock(m_lock);
     // Recognised by its window handle, which stays recorded after the close.
     if (closing == m_hBrowserWnd) released = std::move(m_browser);
+    m_foldedLoads.remove(closing);
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +45,9 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   WindowHandle GetBrowserWindowHandle() const;
   int GetEdition() const { return m_nEdition; }
 
+  // A monotonic clock in ms for the pop-up rate; tests set their own.
+  std::function<qint64()> m_nowMs;
+
  protected:
   int m_nEdition;
   BrowserPtr m_browser;
@@ -51,4 +57,6 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   mutable std::mutex m_lock;
   QSet<quint32> m_downloadsWentBack;  // guarded by m_lock
   qint64 m_lastHandOverMs = -1;       // guarded by m_lock
+  QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
+  QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include "engine/BrowserClient.h"
@@ -17,3 +18,7 @@ enum class BrowserAction { None, Reload, OpenDevTools };
 BrowserAction MenuCommandAction(int commandId);
 // Every raw key-down of F5 or F12 acts, modifiers ignored; nothing else does.
 BrowserAction KeyAction(const KeyEvent& event);
+
+// Where the developer tools open on a screen with this work area: two thirds
+// of it, at least 800x500 where it is that large, never beyond it, centred.
+QRect DevToolsWindowRect(const QRect& workArea);

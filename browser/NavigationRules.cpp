@@ -1,5 +1,7 @@
 #include "browser/NavigationRules.h"
 
+#include <algorithm>
+
 #include "app/Edition.h"
 
 PortalNavigation DecidePortalNavigation(int nEdition, const QString& url) {
@@ -25,4 +27,14 @@ bool PopupFoldsIntoBrowser(WindowDisposition disposition) {
   const int d = static_cast<int>(disposition);
   return d >= static_cast<int>(WindowDisposition::NewForegroundTab) &&
          d <= static_cast<int>(WindowDisposition::NewWindow);
+}
+
+qint64 FoldedLoadWaitMs(QList<qint64>& recentMs, qint64 nowMs) {
+  recentMs.removeIf([nowMs](qint64 t) { return t > nowMs || nowMs - t >= kFoldedLoadWindowMs; });
+  if (recentMs.size() < kFoldedLoadsPerSecond) {
+    recentMs.append(nowMs);
+    return 0;
+  }
+  const qint64 oldest = *std::min_element(recentMs.cbegin(), recentMs.cend());
+  return oldest + kFoldedLoadWindowMs - nowMs;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "engine/BrowserClient.h"
@@ -10,6 +11,8 @@ inline const QString kPopupFoldedTrace =
     QStringLiteral("CCorvanClientDlg---------------------------------OnBeforePopup4-\n");
 inline const QString kPopupTrace =
     QStringLiteral("CCorvanClientDlg---------------------------------OnBeforePopup-\n");
+inline const QString kPopupRefusedTrace =
+    QStringLiteral("VexaClient: too many pop-ups at once, pop-up refused\n");
 inline const QString kOutsideMarker = QStringLiteral("orvltarget=_blank");
 
 enum class PortalNavigation { Load, OpenGameWindow, OpenOutside };
@@ -29,3 +32,14 @@ GameNavigation DecideGameNavigation(int nEdition, const QString& url);
 
 // New tabs, windows and pop-ups load into the same browser instead.
 bool PopupFoldsIntoBrowser(WindowDisposition disposition);
+
+// Pop-ups a browser may fold into itself per second; a page opening more
+// (a script in a loop) would keep the engine loading for minutes.
+inline constexpr int kFoldedLoadsPerSecond = 4;
+inline constexpr qint64 kFoldedLoadWindowMs = 1000;
+
+// `recentMs` holds the times of one browser's folded loads in the last
+// window (a monotonic clock, ms). 0, with `nowMs` recorded, when one more may
+// load now; else the ms until one may. Times ahead of `nowMs` (the clock
+// started again) are forgotten.
+qint64 FoldedLoadWaitMs(QList<qint64>& recentMs, qint64 nowMs);

@@ -39,6 +39,9 @@ class Browser {
   // When the user last pressed a mouse button or key in this browser's view
   // (SteadyClockMs), < 0 never. Only real input counts: nothing a page does.
   virtual qint64 LastUserInputMs() const { return -1; }
+  // The engine refuses the page's pop-ups by itself for `ms`, before it has
+  // made anything for them: a page opening them in a loop then costs little.
+  virtual void HoldPopups(qint64 ms) { (void)ms; }
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

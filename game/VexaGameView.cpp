@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 
 #include "app/Edition.h"
@@ -52,7 +53,7 @@ VexaGameView::~VexaGameView() {
 int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
 
 void VexaGameView::InitWindow() {
-  m_nEdition = 1;
+  m_nEdition = BuildEdition();
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
   CreateTitleBar();
@@ -122,6 +123,12 @@ void VexaGameView::CreateTitleBar() {
   label->setObjectName(QStringLiteral("title"));
   label->setProperty("controlId", kTitleLabelId);
   label->setGeometry(kTitleLabelRect);
+  // It spans the strip over the buttons: their clicks go through it, also
+  // once it is a native window of its own (the engine's developer tools
+  // make the window's children native), where the window system must let
+  // them through.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->installEventFilter(this);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->setAutoFillBackground(false);
@@ -135,8 +142,19 @@ void VexaGameView::CreateTitleBar() {
   font.setPixelSize(15);
   label->setFont(font);
   m_pTitleLabel = label;
+  LetClicksThroughNativeLabel();
   LoadPngResource(173, m_pTitleImage);
   LoadPngResource(174, m_pIconImage);
+}
+
+void VexaGameView::LetClicksThroughNativeLabel() {
+  if (m_pTitleLabel && m_pTitleLabel->windowHandle())
+    m_pTitleLabel->windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+}
+
+bool VexaGameView::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_pTitleLabel && e->type() == QEvent::WinIdChange) LetClicksThroughNativeLabel();
+  return QWidget::eventFilter(watched, e);
 }
 
 void VexaGameView::CreateGameBrowser(QString url) {

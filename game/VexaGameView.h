@@ -49,10 +49,12 @@ class VexaGameView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void InitWindow();
   void Reveal();
+  void LetClicksThroughNativeLabel();
   bool m_revealPending = false;
   bool m_closing = false;
   bool m_spare = false;

@@ -116,10 +116,12 @@ void CVexaClientDlg::CreateButtons() {
 void CVexaClientDlg::ApplySkinMask() {
   m_skinImage = ArtImage(BitmapPath(175));
   if (m_skinImage.isNull()) return;
+  setMask(SkinMask(m_skinImage));
+}
+
+QBitmap SkinMask(const QImage& skin) {
   // Pure black is see-through and lets clicks pass; (0,0,1) stays.
-  const QBitmap outside =
-      QBitmap::fromImage(m_skinImage.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
-  setMask(outside);
+  return QBitmap::fromImage(skin.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
 }
 
 void CVexaClientDlg::paintEvent(QPaintEvent*) {

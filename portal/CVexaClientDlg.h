@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBitmap>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -65,3 +66,7 @@ class CVexaClientDlg : public QWidget {
   QTimer m_spareDelay;
   bool m_pointerOnGameLink = false;
 };
+
+// The portal's shape from its skin: pure black pixels are outside it (seen
+// through, clicks pass); every other colour, near-black too, is inside.
+QBitmap SkinMask(const QImage& skin);

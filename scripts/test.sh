@@ -10,5 +10,14 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 python3 -m unittest discover -s tests/site -p 'test_*.py'
 # Installs the package into this machine: only in CI or when asked.
 tests/package/test_package.sh
+# The other edition's launcher, and one game in it through the window system.
+molt="${MOLT_BUILD_DIR:-build-moltplay}"
+if [ ! -f "$molt/build.ninja" ]; then
+  cmake -S . -B "$molt" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DVEXA_EDITION=MOLTPLAY -DVEXA_BUILD_TESTS=OFF >&2
+fi
+cmake --build "$molt" --target VexaClient >&2
+VEXA_CLIENT="$molt/VexaClient" VEXA_E2E_GAME_ONLY=1 \
+  python3 tests/e2e/test_every_button.py EveryButtonTest.test_1366x768
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
@@ -19,7 +20,9 @@
 #include <QWindow>
 #include <atomic>
 
+#include "browser/ClientRules.h"
 #include "browser/HangRules.h"
+#include "browser/NavigationRules.h"
 #include "browser/RecoveryRules.h"
 #include "browser/RequestRules.h"
 #include "engine/ProcessMessage.h"
@@ -223,16 +226,26 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
     m_devTools->activateWindow();
     return;
   }
-  // Owned by, and transient for, the inspected browser's window.
-  auto* tools = new BrowserView(m_view->window(), client, true);
-  tools->setWindowFlag(Qt::Window, true);
+  // Owned by, and transient for, the inspected browser's window, and on
+  // its screen at a size one can work with.
+  QWidget* inspected = m_view->window();
+  auto* tools = new BrowserView(inspected, client, true);
+  // A dialog-type window: the toolkit writes the transient-for hint only
+  // for those. Minimise and maximise as a normal window has them.
+  tools->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   tools->setAttribute(Qt::WA_DeleteOnClose);
   tools->setWindowTitle(QStringLiteral("DevTools"));
   m_view->page()->setDevToolsPage(tools->page());
   m_devTools = tools;
+  QScreen* screen = inspected->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  tools->setGeometry(DevToolsWindowRect(area));
   tools->winId();
-  if (tools->windowHandle() && m_view->window()->windowHandle())
-    tools->windowHandle()->setTransientParent(m_view->window()->windowHandle());
+  if (tools->windowHandle() && inspected->windowHandle()) {
+    if (screen) tools->windowHandle()->setScreen(screen);
+    tools->windowHandle()->setTransientParent(inspected->windowHandle());
+  }
   tools->show();
 }
 
@@ -255,13 +268,30 @@ void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& messa
       Qt::QueuedConnection);
 }
 
+void QtBrowser::HoldPopups(qint64 ms) {
+  if (!m_view) return;
+  // While a page may not open windows by itself the engine turns its
+  // scripts' pop-ups down before making anything for them; a click's still
+  // come through, and are refused here.
+  QWebEngineSettings* settings = m_view->page()->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  if (!m_popupHold) {
+    m_popupHold = new QTimer(m_view);
+    m_popupHold->setSingleShot(true);
+    QObject::connect(m_popupHold, &QTimer::timeout, m_view, [settings] {
+      settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    });
+  }
+  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kFoldedLoadWindowMs)));
+}
+
 // ---- BrowserPage ----
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
     : QWebEnginePage(profile, view), m_view(view) {
-  // Pop-ups come from the user's clicks; a script opening them in a loop
-  // would keep the engine busy for minutes.
-  settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // Scripts may open pop-ups without a click (publisher pages do, from
+  // timers and network answers); they fold into this view, at a bounded rate.
+  settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   // Every address of another scheme comes to acceptNavigationRequest, which
   // refuses it, instead of the engine handing it to the system on a click.
   settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);

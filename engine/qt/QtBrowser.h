@@ -11,6 +11,7 @@
 
 class BrowserView;
 class QMenu;
+class QTimer;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 
@@ -33,6 +34,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
   qint64 LastUserInputMs() const override;
+  void HoldPopups(qint64 ms) override;
 
   BrowserView* View() const { return m_view; }
   // An abnormal end of the page's renderer: reload once, not in a loop.
@@ -52,6 +54,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   QPointer<QWidget> m_devTools;
   // Ends the page's renderer when it does not answer soon after a reload.
   void WatchReload();
+  QPointer<QTimer> m_popupHold;
   qint64 m_lastCrashReloadMs = -1;
   int m_crashReloads = 0;
   bool m_rendererGone = false;

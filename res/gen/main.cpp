@@ -258,7 +258,6 @@ QImage portalButton(const QImage &skinBase, const PortalButton &b, bool pressed)
 
 const QSize kSkinSize(1200, 700);
 const QRect kBrowser = slot(460, 174, 1096, 592);
-const QRect kNearBlackPatch(180, 600, 8, 8);
 
 QPainterPath frameOutline()
 {
@@ -688,7 +687,7 @@ void checkSkin(const QString &name, const QImage &mask)
     if (holes || leaks)
         complain(QStringLiteral("%1: %2 black pixels inside the frame, %3 painted outside").arg(name).arg(holes).arg(leaks));
 
-    std::vector<QRect> mustBeInside = {kBrowser, kNearBlackPatch};
+    std::vector<QRect> mustBeInside = {kBrowser};
     for (const PortalButton &b : kPortalButtons)
         mustBeInside.push_back(b.onSkin);
     for (const QRect &r : mustBeInside)
@@ -696,10 +695,6 @@ void checkSkin(const QString &name, const QImage &mask)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (!inside(mask, x, y))
                     return complain(QStringLiteral("%1: frame does not cover %2,%3").arg(name).arg(x).arg(y));
-    for (int y = kNearBlackPatch.top(); y <= kNearBlackPatch.bottom(); ++y)
-        for (int x = kNearBlackPatch.left(); x <= kNearBlackPatch.right(); ++x)
-            if ((img.pixel(x, y) & 0xffffff) != 0x000001)
-                return complain(QStringLiteral("%1: near-black patch broken at %2,%3").arg(name).arg(x).arg(y));
 }
 
 } // namespace
@@ -734,9 +729,6 @@ int main(int argc, char **argv)
         for (int x = 0; x < skin.width(); ++x)
             if (!inside(mask, x, y))
                 skin.setPixel(x, y, qRgb(0, 0, 0));
-    for (int y = kNearBlackPatch.top(); y <= kNearBlackPatch.bottom(); ++y)
-        for (int x = kNearBlackPatch.left(); x <= kNearBlackPatch.right(); ++x)
-            skin.setPixel(x, y, qRgb(0, 0, 1));  // the launcher must keep near-black opaque
     saveBmp24(skin, QStringLiteral("bitmaps/175.bmp"));
 
     // Game title bar.

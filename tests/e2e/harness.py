@@ -32,16 +32,35 @@ BITMAPS = ROOT / "res" / "bitmaps"
 SITE_SERVER = ROOT / "tests" / "site" / "server.py"
 LAUNCHER = pathlib.Path(os.environ.get("VEXA_CLIENT", ROOT / "build" / "VexaClient"))
 
-# Settings of the build (CMake passes them; the defaults are the usual ones).
-WEB_HOST = os.environ.get("VEXA_WEB_HOST", "www.orvlgame.test")
-FAN_PAGE = os.environ.get("VEXA_FAN_PAGE", "https://fans.orvlgame.test/zhalvar")
-DEBUG_PORT = int(os.environ.get("VEXA_DEBUG_PORT", "8088"))  # 0: no endpoint
+
+
+def read_build_config(path):
+    """The #define values of a build's generated build_config.h."""
+    values = {}
+    for line in pathlib.Path(path).read_text().splitlines():
+        m = re.match(r"#define (VEXA_\w+) (.*)$", line.strip())
+        if m:
+            raw = m.group(2).strip()
+            values[m.group(1)] = raw[1:-1] if raw.startswith('"') else int(raw)
+    return values
+
+
+# Settings of the build the launcher comes from (CMake names its build_config.h).
+CONFIG = read_build_config(os.environ.get("VEXA_BUILD_CONFIG", LAUNCHER.parent / "generated" / "build_config.h"))
+ORVL = bool(CONFIG["VEXA_BUILD_EDITION"])
+ORVL_HOST = CONFIG["VEXA_ORVLPLAY_WEB_HOST"]
+MOLT_HOST = CONFIG["VEXA_MOLTPLAY_WEB_HOST"]
+GS_HOST = CONFIG["VEXA_GAME_SERVER_HOST"]
+OTHER_HOST = "other.test"  # the demo site's unrelated host
+WEB_HOST = ORVL_HOST if ORVL else MOLT_HOST
+FAN_PAGE = CONFIG["VEXA_ORVLPLAY_FAN_PAGE"] if ORVL else CONFIG["VEXA_MOLTPLAY_FAN_PAGE"]
+DEBUG_PORT = CONFIG["VEXA_REMOTE_DEBUGGING_PORT"]  # 0: no endpoint
 
 SCREEN = (1600, 900)
 ROOT_COLOUR = (0x20, 0xA0, 0x40)
-SITE_HOSTS = (WEB_HOST, "www.moltgame.test", "gs.orvlgame.test", "other.test")
-MINI_URL = "http://%s/mini/index/91" % WEB_HOST
-MINI_BEACON = "mini-orvl"
+SITE_HOSTS = (ORVL_HOST, MOLT_HOST, GS_HOST, OTHER_HOST)
+MINI_URL = ("http://%s/mini/index/91" if ORVL else "http://%s/campaign/thinclient/zhalvar/") % WEB_HOST
+MINI_BEACON = "mini-orvl" if ORVL else "mini-molt"
 
 PORTAL_NAME = "ORVLPLAYZhalvar"
 PORTAL_GEOMETRY = (0, 0, 1200, 700)
@@ -432,8 +451,9 @@ _open_sessions = set()
 class Session:
     """A private X display, the demo site and, on demand, the launcher."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         _open_sessions.add(self)
+        self.screen = screen
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="vexa-e2e-"))
         self._procs = []
         self._files = []
@@ -486,7 +506,7 @@ class Session:
         read_fd, write_fd = os.pipe()
         try:
             proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN,
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.screen,
                  "-noreset", "-ac", "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=self._log("xvfb.log"),
                 stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
@@ -504,7 +524,9 @@ class Session:
         out = self.dir / "site.out"
         with open(out, "wb") as stdout:
             proc = subprocess.Popen(
-                [sys.executable, str(SITE_SERVER), "--port", "0", "--orvl-host", WEB_HOST,
+                [sys.executable, str(SITE_SERVER), "--port", "0", "--orvl-host", ORVL_HOST,
+                 "--molt-host", MOLT_HOST, "--gs-host", GS_HOST, "--other-host", OTHER_HOST,
+                 "--orvl-fans", CONFIG["VEXA_ORVLPLAY_FAN_PAGE"], "--molt-fans", CONFIG["VEXA_MOLTPLAY_FAN_PAGE"],
                  "--log", str(self.dir / "requests.log")],
                 stdin=subprocess.DEVNULL, stdout=stdout, stderr=self._log("site.err"),
                 preexec_fn=die_with_parent)
@@ -607,6 +629,10 @@ class Session:
 
     def beacons(self):
         return json.loads(http_get(self.site_url("/stats")))["beacons"]
+
+    def layout(self, page):
+        """What the page's last load reported: viewport, element boxes, cookie."""
+        return json.loads(http_get(self.site_url("/stats")))["layouts"].get(page)
 
     def wait_beacon(self, page, at_least=1, timeout=START_TIMEOUT):
         return wait_until(lambda: self.beacons().get(page, 0) >= at_least, timeout,

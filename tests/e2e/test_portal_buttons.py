@@ -11,7 +11,8 @@ def shows_bitmap(shot, rect, bitmap):
 
 
 class PortalButtonsTest(h.PortalTestCase):
-    portal_options = {"debug_port": True}
+    # The endpoint only for the home button's test; a build without one runs the others.
+    portal_options = {"debug_port": bool(h.DEBUG_PORT)}
 
     def test_page_buttons_hand_their_address_to_the_users_browser(self):
         s = self.session
@@ -35,6 +36,8 @@ class PortalButtonsTest(h.PortalTestCase):
         self.assertTrue(self.launcher.running())
 
     def test_home_button_returns_the_browser_to_the_mini_page(self):
+        if not h.DEBUG_PORT:
+            self.skipTest("this build has no debugging endpoint")
         s = self.session
         page = s.debug_page(self.launcher)
         with h.DevToolsPage(page["webSocketDebuggerUrl"]) as tools:

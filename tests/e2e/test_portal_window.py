@@ -123,7 +123,6 @@ class PortalWindowTest(h.PortalTestCase):
             ("outside the frame, lower left", (5, 690), h.ROOT_COLOUR),
             ("outside the frame, upper right", (1195, 5), h.ROOT_COLOUR),
             ("frame, top", (600, 60), tuple(rows[60][1800:1803])),
-            ("near-black patch", (183, 603), (0, 0, 1)),
         )
         # Painting may trail the page's load a little.
         state = {}
@@ -187,7 +186,6 @@ class PortalWindowTest(h.PortalTestCase):
             ((1195, 5), True),
             ((1195, 690), True),
             ((600, 60), False),
-            ((183, 603), False),
         )
         clicks = RootClicks(s)
         try:

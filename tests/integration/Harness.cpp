@@ -1,6 +1,8 @@
 #include "Harness.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 #include <mutex>
 
 #include "app/CVexaClientApp.h"
+#include "app/Edition.h"
+#include "build_config.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
@@ -46,15 +50,22 @@ State& S() {
   return s;
 }
 
-const QStringList kHosts = {QStringLiteral("www.orvlgame.test"), QStringLiteral("www.moltgame.test"),
-                            QStringLiteral("gs.orvlgame.test"), QStringLiteral("other.test"),
-                            QStringLiteral("evil.test")};
+// The build's hosts, and hosts the build does not know.
+const QString kOtherHost = QStringLiteral("other.test");
+const QString kEvilHost = QStringLiteral("evil.test");
+QStringList SiteHosts() { return {OrvlHost(), MoltHost(), GameServerHost(), kOtherHost, kEvilHost}; }
 
 bool StartSite() {
   auto* site = new QProcess();
   site->setProgram(QStringLiteral("python3"));
-  site->setArguments({QStringLiteral(VEXA_SOURCE_DIR "/tests/site/server.py"), QStringLiteral("--port"),
-                      QStringLiteral("0")});
+  const HostSettings& hosts = BuildHosts();
+  site->setArguments(
+      {QStringLiteral(VEXA_SOURCE_DIR "/tests/site/server.py"), QStringLiteral("--port"), QStringLiteral("0"),
+       QStringLiteral("--orvl-host"), hosts.orvlWebHost, QStringLiteral("--molt-host"), hosts.moltWebHost,
+       QStringLiteral("--gs-host"), hosts.gameServerHost, QStringLiteral("--other-host"), kOtherHost,
+       QStringLiteral("--orvl-fans"), hosts.orvlFanPage, QStringLiteral("--molt-fans"), hosts.moltFanPage});
+  // Ends with this process, however it ends (a crash, ctest's time-out).
+  site->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   site->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   site->start();
   if (!site->waitForStarted(10000)) return false;
@@ -126,7 +137,7 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
     return 1;
   }
   QStringList rules;
-  for (const QString& h : kHosts) rules << QStringLiteral("MAP %1 127.0.0.1:%2").arg(h).arg(S().port);
+  for (const QString& h : SiteHosts()) rules << QStringLiteral("MAP %1 127.0.0.1:%2").arg(h).arg(S().port);
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QStringLiteral("--disable-gpu \"--host-resolver-rules=%1\"")
                                             .arg(rules.join(QStringLiteral(", ")))
                                             .toLocal8Bit());
@@ -248,7 +259,9 @@ bool ClickElement(BrowserView* view, const QString& id) {
               return UrlOf(view) != before ||
                      RunJs(view, QStringLiteral("window.__vexaDown===true"), 500).toBool();
             },
-            2000))
+            // A handler may keep the page busy for seconds (a pop-up loop):
+            // a second click would run it again.
+            8000))
       return true;
   }
   return false;
@@ -282,6 +295,12 @@ bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
   QObject::disconnect(c);
   return ok;
 }
+
+QString OrvlHost() { return BuildHosts().orvlWebHost; }
+QString MoltHost() { return BuildHosts().moltWebHost; }
+QString GameServerHost() { return BuildHosts().gameServerHost; }
+QString OrvlFanPage() { return BuildHosts().orvlFanPage; }
+int DebugPort() { return VEXA_REMOTE_DEBUGGING_PORT; }
 
 QString SiteUrl(const QString& host, const QString& path) { return QStringLiteral("http://") + host + path; }
 

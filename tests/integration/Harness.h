@@ -44,6 +44,14 @@ bool LoadAndWait(BrowserView* view, const QString& url, int ms = 15000);
 bool WaitForUrl(BrowserView* view, const QString& url, int ms = 15000);
 QString UrlOf(BrowserView* view);
 
+// The build's settings the tests expect in addresses.
+QString OrvlHost();
+QString MoltHost();
+QString GameServerHost();
+QString OrvlFanPage();
+// The engine's remote-debugging port; 0 when the build has none.
+int DebugPort();
+
 // The demo site.
 QString SiteUrl(const QString& host, const QString& path);  // http://host/path (mapped)
 // The site's own port on 127.0.0.1.

@@ -18,8 +18,8 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
-const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
+const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 
 QWidget* DevToolsWindow(int* count = nullptr) {
   QWidget* found = nullptr;

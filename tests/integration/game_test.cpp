@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include "Harness.h"
+#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "engine/qt/QtBrowser.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -16,12 +18,12 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
-const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
+const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 
 QString Cookies(BrowserView* view) {
   // "play" in the query keeps the page in the game window.
-  const QString show = SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/cookie/show?from=play"));
+  const QString show = SiteUrl(OrvlHost(), QStringLiteral("/cookie/show?from=play"));
   if (!LoadAndWait(view, show)) return QStringLiteral("(load failed)");
   return RunJs(view, QStringLiteral("document.getElementById('cookies').textContent")).toString();
 }
@@ -60,13 +62,16 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   EXPECT_EQ(game->geometry(), area);
   EXPECT_FALSE(Portal()->isVisible());
   EXPECT_EQ(game->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
+  // The build's edition, as every other holder of it.
+  EXPECT_EQ(game->m_nEdition, BuildEdition());
   BrowserView* view = ViewOf(game);
   EXPECT_EQ(view->geometry(), QRect(0, 30, area.width(), area.height() - 30));
   EXPECT_EQ(UrlOf(view), kGame12 + QStringLiteral("?v=2"));
   EXPECT_EQ(game->m_strUrl, kGame12);
   auto* title = game->findChild<QLabel*>(QStringLiteral("title"));
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), QStringLiteral("ORVLPLAY-[Zhalvar]12服"));
+  // "ORVLPLAY-[Zhalvar]12服" with the usual host: the cut is at fixed places.
+  EXPECT_EQ(title->text(), GameTitleText(BuildEdition(), kGame12));
   EXPECT_EQ(title->geometry(), QRect(31, 5, 1469, 20));
   EXPECT_EQ(title->property("controlId").toInt(), 20010);
   EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 215, 0));
@@ -109,7 +114,7 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
   // The game loads in the renderer that was started ahead of time.
   EXPECT_EQ(ViewOf(game)->page()->renderProcessPid(), pid);
   EXPECT_EQ(game->findChild<QLabel*>(QStringLiteral("title"))->text(),
-            QStringLiteral("ORVLPLAY-[Zhalvar]12服"));
+            GameTitleText(BuildEdition(), kGame12));
   EXPECT_EQ(VexaGameView::LiveCount(), 1);
   EXPECT_EQ(BrowserView::LiveCount(), viewsBefore + 1);
   EXPECT_FALSE(Portal()->isVisible());
@@ -130,7 +135,7 @@ TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
   const Case cases[] = {
       {"page loads", kGame12},
       // A game server that never answers still gets its window after the wait.
-      {"page hangs", SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/hang?to=play"))},
+      {"page hangs", SiteUrl(OrvlHost(), QStringLiteral("/hang?to=play"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +164,7 @@ TEST_F(GameTest, APortalWaitingForItsGameWindowTakesNoClicks) {
   QWidget* input = PortalView()->focusProxy();
   ASSERT_NE(input, nullptr);
   // A game server that never answers: the window waits its longest.
-  Portal()->OpenGameWindow(SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/hang?to=play")));
+  Portal()->OpenGameWindow(SiteUrl(OrvlHost(), QStringLiteral("/hang?to=play")));
   ClearTraces();
   QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
   VexaGameView* game = WaitForGameWindow(5000);
@@ -184,10 +189,10 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
     QString outside;  // empty: loads in the game window
   };
   const Case cases[] = {
-      {"service", QStringLiteral("http://www.orvlgame.test/service/online")},
-      {"gs", QStringLiteral("http://gs.orvlgame.test/status")},
-      {"other-query", QStringLiteral("http://other.test/?ref=www.orvlgame.test")},
-      {"newtab-service", QStringLiteral("http://www.orvlgame.test/service/")},
+      {"service", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))},
+      {"gs", (QStringLiteral("http://") + GameServerHost() + QStringLiteral("/status"))},
+      {"other-query", (QStringLiteral("http://other.test/?ref=") + OrvlHost())},
+      {"newtab-service", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/"))},
   };
   for (const Case& c : cases) {
     ClearOutsideOpens();
@@ -219,8 +224,8 @@ TEST_F(GameTest, RefreshReloadsTheGamePage) {
 }
 
 TEST_F(GameTest, CleaningAsksAndOnlyYesDeletesCookies) {
-  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"),
-                                                QStringLiteral("/cookie/set?name=portal&value=1"))));
+  ASSERT_TRUE(
+      LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/cookie/set?name=portal&value=1"))));
   ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
   VexaGameView* game = OpenGame();
   ASSERT_NE(game, nullptr);
@@ -251,9 +256,9 @@ TEST_F(GameTest, PageCommandsOpenTheGameWindowsPages) {
     QString url;
   };
   const Case cases[] = {
-      {20007, QStringLiteral("https://www.orvlgame.test/service/online")},
-      {20008, QStringLiteral("https://fans.orvlgame.test/zhalvar")},
-      {20009, QStringLiteral("http://www.orvlgame.test/payment/esafe_webatm?game_id=91")},
+      {20007, (QStringLiteral("https://") + OrvlHost() + QStringLiteral("/service/online"))},
+      {20008, OrvlFanPage()},
+      {20009, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/payment/esafe_webatm?game_id=91"))},
   };
   for (const Case& c : cases) {
     ClearOutsideOpens();
@@ -298,7 +303,8 @@ TEST_F(GameTest, EachOpeningMakesAFreshWindowAndClient) {
   VexaGameView* second = OpenGame(QStringLiteral("game13"));
   ASSERT_NE(second, nullptr);
   auto* title = second->findChild<QLabel*>(QStringLiteral("title"));
-  EXPECT_EQ(title->text(), QStringLiteral("ORVLPLAY-[Zhalvar]13服"));
+  EXPECT_EQ(title->text(), GameTitleText(BuildEdition(), second->m_strUrl));
+  EXPECT_NE(title->text(), GameTitleText(BuildEdition(), kGame12));
 }
 
 TEST_F(GameTest, ManyOpenCloseCyclesLeaveNothingBehind) {

@@ -23,16 +23,17 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
-const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
+const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 const QString kTooManyTrace = QStringLiteral("VexaClient: too many game windows open, request ignored\n");
 const QString kRefusedTrace =
     QStringLiteral("VexaClient: refused to hand a non-web address to the system browser\n");
 // Leaves both windows for the user's browser: the portal's marker, and the
 // web host without "play" for the game window.
-const QString kOutsideControl = QStringLiteral("http://www.orvlgame.test/news/1?orvltarget=_blank");
+const QString kOutsideControl =
+    (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/1?orvltarget=_blank"));
 
-QString Site(const QString& path) { return SiteUrl(QStringLiteral("www.orvlgame.test"), path); }
+QString Site(const QString& path) { return SiteUrl(OrvlHost(), path); }
 
 // A JavaScript string literal for any text (NUL, quotes, non-ASCII).
 QString Js(const QString& text) {
@@ -221,6 +222,8 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   ASSERT_TRUE(WaitFor([] { return PageReady(PortalView()); }));
   const QList<QWidget*> shownBefore = VisibleTopLevels();
   ClearTraces();
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("boom")));
   ASSERT_TRUE(WaitFor([] { return TraceCount(kPopupFoldedTrace) > 0; }));
   EXPECT_TRUE(LoopTurns(5000));
@@ -233,8 +236,20 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
                PageReady(PortalView());
       },
       30000);
+  const qint64 settledMs = clock.elapsed();
   EXPECT_TRUE(settled) << "after " << TraceCount(kPopupFoldedTrace) << " folded pop-ups the portal shows "
                        << UrlOf(PortalView()).toStdString() << " and answers no script";
+  std::printf("[ NOTE     ] 1000 pop-ups: the portal settled after %lld ms, %d folded, %d refused\n",
+              static_cast<long long>(settledMs), TraceCount(kPopupFoldedTrace),
+              TraceCount(kPopupRefusedTrace));
+  // A few folded each second, the first one among them; the rest refused
+  // (once the launcher has refused one, the engine turns the page's next
+  // ones down by itself, untraced).
+  EXPECT_LE(TraceCount(kPopupFoldedTrace), kFoldedLoadsPerSecond * (settledMs / kFoldedLoadWindowMs + 1));
+  EXPECT_GE(TraceCount(kPopupRefusedTrace), 1);
+  // About a second; more on a loaded machine, never the minutes a loop of
+  // real pop-ups would take.
+  EXPECT_LE(settledMs, 5000);
   EXPECT_EQ(TraceCount(kPopupTrace), 0);
   for (QWidget* w : VisibleTopLevels())
     EXPECT_TRUE(shownBefore.contains(w)) << "a new window: " << w->metaObject()->className();
@@ -309,11 +324,14 @@ const QChar kNul(u'\0');
 
 const OddAddress kOddAddresses[] = {
     {"nul_in_game_link", kGame12.left(37) + kNul + QStringLiteral("12")},
-    {"escaped_nul_in_game_link", QStringLiteral("http://www.orvlgame.test/mini/play/91%0012")},
-    {"escaped_nul_outside", QStringLiteral("http://www.orvlgame.test/news/1%00?orvltarget=_blank")},
+    {"escaped_nul_in_game_link",
+     (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/91%0012"))},
+    {"escaped_nul_outside",
+     (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/1%00?orvltarget=_blank"))},
     {"nul_in_query_outside", kOutsideControl + QStringLiteral("&x=") + kNul},
     {"non_ascii_game_link", kGame12 + QStringLiteral("?名=測試")},
-    {"non_ascii_outside", QStringLiteral("http://www.orvlgame.test/news/測試?orvltarget=_blank")},
+    {"non_ascii_outside",
+     (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/測試?orvltarget=_blank"))},
     {"idn_host_outside", QStringLiteral("http://bücher.test/news/1?orvltarget=_blank")},
     {"lookalike_web_host_outside", QStringLiteral("http://www.оrvlgame.test/news/1?orvltarget=_blank")},
     {"idn_host_game_link", QStringLiteral("http://bücher.test/mini/play/9112")},
@@ -361,11 +379,13 @@ TEST_F(HostileTest, OddAddressesPassTheNavigationRulesWithoutHarm) {
 // ---- addresses that must never reach the user's browser ----
 
 const QString kHostileAddresses[] = {
-    QStringLiteral("javascript:window.__ran=1;void('www.orvlgame.test/?orvltarget=_blank')"),
-    QStringLiteral("JaVaScRiPt:window.__ran=1;void('www.orvlgame.test/?orvltarget=_blank')"),
-    QStringLiteral("file:///etc/passwd?www.orvlgame.test&orvltarget=_blank"),
-    QStringLiteral("data:text/html,www.orvlgame.test?orvltarget=_blank"),
-    QStringLiteral("chrome://version/?www.orvlgame.test&orvltarget=_blank"),
+    (QStringLiteral("javascript:window.__ran=1;void('") + OrvlHost() +
+     QStringLiteral("/?orvltarget=_blank')")),
+    (QStringLiteral("JaVaScRiPt:window.__ran=1;void('") + OrvlHost() +
+     QStringLiteral("/?orvltarget=_blank')")),
+    (QStringLiteral("file:///etc/passwd?") + OrvlHost() + QStringLiteral("&orvltarget=_blank")),
+    (QStringLiteral("data:text/html,") + OrvlHost() + QStringLiteral("?orvltarget=_blank")),
+    (QStringLiteral("chrome://version/?") + OrvlHost() + QStringLiteral("&orvltarget=_blank")),
 };
 
 enum class Entry { Load, LocationHref, BlankTargetLink, WindowOpen };
@@ -440,13 +460,17 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
   if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
     ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
   }
-  // An address leaves only right after the user's click, and one per couple
-  // of seconds: the user clicks again until it goes.
+  // An address leaves only right after the user's click, one per couple of
+  // seconds, and a pop-up may meet the rate limit a case before left behind:
+  // the user clicks again until it goes.
   ASSERT_TRUE(WaitFor(
       [&] {
+        const int refused = TraceCount(kPopupRefusedTrace);
         ClickNewButton(view, QString());
         Send(view, kOutsideControl);
-        return WaitFor([] { return !OutsideOpens().isEmpty(); }, 1000);
+        return WaitFor([&] { return !OutsideOpens().isEmpty() || TraceCount(kPopupRefusedTrace) > refused; },
+                       5000) &&
+               !OutsideOpens().isEmpty();
       },
       30000));
   EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);

@@ -24,9 +24,10 @@ using namespace harness;
 namespace {
 
 const QString kPassword = QStringLiteral("Ge1m-pw-never-shown");
-const QString kLogin = QStringLiteral("http://www.orvlgame.test/login");
+const QString kLogin = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/login"));
 const QString kLoginReplyAlertText = QStringLiteral("Got Login Reply from Browser process");
-const QString kGameLogin = QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2&page=login");
+const QString kGameLogin =
+    (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112?v=2&page=login"));
 
 bool Alerted(const QString& text) {
   for (const MessageBoxRequest& b : BoxesShown()) {
@@ -166,11 +167,12 @@ TEST_F(LoginTest, InnerFrameLoginAlertsInTheMainFrame) {
 }
 
 TEST_F(LoginTest, GameWindowAnswersThroughItsOwnBrowser) {
-  Portal()->OpenGameWindow(QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  Portal()->OpenGameWindow((QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
   BrowserView* game = ViewOf(WaitForGameWindow());
   ASSERT_NE(game, nullptr);
   // The login page under an address with "play" stays in the game window.
-  ASSERT_TRUE(LoadAndWait(game, QStringLiteral("http://www.orvlgame.test/login?from=play")));
+  ASSERT_TRUE(
+      LoadAndWait(game, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/login?from=play"))));
   ClearTraces();
   EXPECT_EQ(Login(game, QStringLiteral("alice"), kPassword).toInt(), 0);
   ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
@@ -267,10 +269,10 @@ TEST_F(LoginTest, OtherHostsFramesAndPopUpsAreRefusedWhileThePublisherLogsIn) {
 
 TEST_F(LoginTest, ABurstOfFailedLoginsFromAPageIsCutOff) {
   // A window of its own, so that the lock stays with it.
-  Portal()->OpenGameWindow(QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  Portal()->OpenGameWindow(SiteUrl(OrvlHost(), QStringLiteral("/mini/play/9112")));
   BrowserView* game = ViewOf(WaitForGameWindow());
   ASSERT_NE(game, nullptr);
-  ASSERT_TRUE(LoadAndWait(game, QStringLiteral("http://www.orvlgame.test/login?from=play")));
+  ASSERT_TRUE(LoadAndWait(game, SiteUrl(OrvlHost(), QStringLiteral("/login?from=play"))));
   ClearTraces();
   ClearBoxes();
   const QString answers =

@@ -5,16 +5,18 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegion>
 #include <QWebEngineProfile>
 
 #include "Harness.h"
+#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaSimleClient.h"
 #include "engine/Runtime.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
-#include "platform/ArtCache.h"
 #include "game/VexaGameView.h"
+#include "platform/ArtCache.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/RuntimeSettings.h"
 #include "renderer/VexaCefRender.h"
@@ -23,7 +25,7 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
 
 class PortalTest : public ::testing::Test {
  protected:
@@ -72,7 +74,8 @@ TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
   Click(QStringLiteral("game12"));
   ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; }));
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
-  EXPECT_EQ(LatestGameWindow()->m_strUrl, QStringLiteral("http://www.orvlgame.test/mini/play/9112"));
+  EXPECT_EQ(LatestGameWindow()->m_strUrl,
+            (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
   EXPECT_FALSE(Portal()->isVisible());
   EXPECT_EQ(UrlOf(PortalView()), kMini);
 }
@@ -80,7 +83,8 @@ TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
 TEST_F(PortalTest, OutsideMarkerGoesWholeToTheUserBrowser) {
   Click(QStringLiteral("outside"));
   ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
-  EXPECT_EQ(OutsideOpens().first().url, QStringLiteral("http://www.orvlgame.test/news/1?orvltarget=_blank"));
+  EXPECT_EQ(OutsideOpens().first().url,
+            (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/1?orvltarget=_blank")));
   EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Default);
   EXPECT_EQ(UrlOf(PortalView()), kMini);
   EXPECT_EQ(LatestGameWindow(), nullptr);
@@ -92,8 +96,8 @@ TEST_F(PortalTest, NewTabAndWindowOpenFoldIntoTheSameBrowser) {
     QString gameUrl;
   };
   const Case cases[] = {
-      {"newtab-game", QStringLiteral("http://www.orvlgame.test/mini/play/9127")},
-      {"popup-game", QStringLiteral("http://www.orvlgame.test/mini/play/9113")},
+      {"newtab-game", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9127"))},
+      {"popup-game", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9113"))},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -110,14 +114,69 @@ TEST_F(PortalTest, NewTabAndWindowOpenFoldIntoTheSameBrowser) {
 
 TEST_F(PortalTest, PopupToAnOrdinaryPageLoadsInThePortal) {
   Click(QStringLiteral("popup-page"));
-  EXPECT_TRUE(WaitForUrl(PortalView(), QStringLiteral("http://www.orvlgame.test/service/online")));
+  EXPECT_TRUE(
+      WaitForUrl(PortalView(), (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))));
   EXPECT_TRUE(TraceSeen(kPopupFoldedTrace));
 }
 
+TEST_F(PortalTest, PopupsAScriptOpensWithoutAClickFoldIntoThePortal) {
+  struct Case {
+    const char* name;
+    const char* script;  // opens %1 without a user gesture
+  };
+  const Case cases[] = {
+      {"timer", "setTimeout(function(){window.open('%1')}, 10); true"},
+      {"network answer", "fetch('/static').then(function(){window.open('%1', '_blank')}); true"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const QString target = SiteUrl(BuildHosts().orvlWebHost, QStringLiteral("/static?from=%1").arg(c.name))
+                               .replace(QLatin1Char(' '), QLatin1Char('-'));
+    // Earlier cases fold pop-ups too: one refused for the rate is opened
+    // again once the second is over.
+    const bool folded = WaitFor(
+        [&] {
+          const int refused = TraceCount(kPopupRefusedTrace);
+          RunJs(PortalView(), QString::fromLatin1(c.script).arg(target));
+          return WaitFor(
+                     [&] {
+                       return UrlOf(PortalView()) == target || TraceCount(kPopupRefusedTrace) > refused;
+                     },
+                     3000) &&
+                 UrlOf(PortalView()) == target;
+        },
+        20000);
+    EXPECT_TRUE(folded) << c.name << ": shows " << UrlOf(PortalView()).toStdString();
+    EXPECT_TRUE(TraceSeen(kPopupFoldedTrace)) << c.name;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && qobject_cast<BrowserView*>(w)) << c.name;
+  }
+}
+
+TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortal) {
+  // A skin with a near-black patch: art may hold such dark pixels.
+  QImage skin(40, 30, QImage::Format_RGB32);
+  skin.fill(qRgb(0, 0, 0));
+  for (int y = 10; y < 18; ++y)
+    for (int x = 20; x < 28; ++x) skin.setPixel(x, y, qRgb(0, 0, 1));
+  skin.setPixel(2, 2, qRgb(1, 0, 0));
+  skin.setPixel(3, 2, qRgb(200, 150, 90));
+  const QRegion inside(SkinMask(skin));
+  struct Case {
+    QPoint at;
+    bool inside;
+  };
+  const Case cases[] = {{{0, 0}, false},  {{39, 29}, false}, {{19, 10}, false}, {{20, 10}, true},
+                        {{27, 17}, true}, {{28, 17}, false}, {{2, 2}, true},    {{3, 2}, true}};
+  for (const Case& c : cases) EXPECT_EQ(inside.contains(c.at), c.inside) << c.at.x() << "," << c.at.y();
+  // The shipped skin gives the portal its shape.
+  EXPECT_FALSE(Portal()->mask().isEmpty());
+}
+
 TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
-  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"),
-                                                QStringLiteral("/cookie/set?name=flavour&value=plum"))));
-  const QString show = SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/cookie/show"));
+  ASSERT_TRUE(
+      LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/cookie/set?name=flavour&value=plum"))));
+  const QString show = SiteUrl(OrvlHost(), QStringLiteral("/cookie/show"));
   ASSERT_TRUE(LoadAndWait(PortalView(), show));
   EXPECT_TRUE(RunJs(PortalView(), QStringLiteral("document.getElementById('cookies').textContent"))
                   .toString()
@@ -134,8 +193,7 @@ TEST_F(PortalTest, ClearCookiesCommandDeletesEveryCookie) {
 }
 
 TEST_F(PortalTest, HomeCommandReturnsToTheMiniPage) {
-  ASSERT_TRUE(LoadAndWait(PortalView(),
-                          SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/service/online"))));
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/service/online"))));
   Portal()->OnPortalCommand(10013);
   EXPECT_TRUE(WaitForUrl(PortalView(), kMini));
 }
@@ -146,10 +204,10 @@ TEST_F(PortalTest, PageCommandsOpenTheEditionPagesOutside) {
     QString url;
   };
   const Case cases[] = {
-      {10007, QStringLiteral("http://www.orvlgame.test/service/online")},
-      {10008, QStringLiteral("https://www.orvlgame.test/payment/esafe_webatm?game_id=79")},
-      {10009, QStringLiteral("https://fans.orvlgame.test/zhalvar")},
-      {10011, QStringLiteral("http://www.orvlgame.test/")},
+      {10007, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))},
+      {10008, (QStringLiteral("https://") + OrvlHost() + QStringLiteral("/payment/esafe_webatm?game_id=79"))},
+      {10009, OrvlFanPage()},
+      {10011, (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/"))},
   };
   for (const Case& c : cases) {
     ClearOutsideOpens();
@@ -179,10 +237,12 @@ TEST_F(PortalTest, CloseQuestionAnsweredNoChangesNothing) {
 }
 
 TEST_F(PortalTest, DebuggingEndpointListsThePortalPage) {
+  if (DebugPort() == 0) GTEST_SKIP() << "this build has no debugging endpoint";
   QNetworkAccessManager net;
   QByteArray body;
+  const QUrl list(QStringLiteral("http://127.0.0.1:%1/json").arg(DebugPort()));
   ASSERT_TRUE(WaitFor([&] {
-    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:8088/json"))));
+    QNetworkReply* reply = net.get(QNetworkRequest(list));
     WaitFor([&] { return reply->isFinished(); }, 5000);
     body = reply->readAll();
     reply->deleteLater();
@@ -213,8 +273,7 @@ TEST_F(PortalTest, CacheFolderIsPrivateToTheUser) {
 }
 
 TEST_F(PortalTest, MultiProcessRunOffersNoNativeBindings) {
-  ASSERT_TRUE(
-      LoadAndWait(PortalView(), SiteUrl(QStringLiteral("www.orvlgame.test"), QStringLiteral("/login"))));
+  ASSERT_TRUE(LoadAndWait(PortalView(), SiteUrl(OrvlHost(), QStringLiteral("/login"))));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof window.NativeLogin")).toString(),
             QStringLiteral("undefined"));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof app")).toString(), QStringLiteral("undefined"));

@@ -21,8 +21,8 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
-const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
+const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 
 void CloseGameWindows() {
   for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
@@ -277,8 +277,7 @@ TEST_P(BrokenServerTest, LauncherStaysResponsiveAndTheCloseQuestionStillComes) {
     ok = b;
   });
   auto c2 = QObject::connect(page, &QWebEnginePage::loadStarted, [&] { started = true; });
-  PortalView()->Handle()->LoadUrlInMainFrame(
-      SiteUrl(QStringLiteral("www.orvlgame.test"), QString::fromLatin1(GetParam().path)));
+  PortalView()->Handle()->LoadUrlInMainFrame(SiteUrl(OrvlHost(), QString::fromLatin1(GetParam().path)));
   ASSERT_TRUE(WaitFor([&] { return started; }));
 
   bool fired = false;

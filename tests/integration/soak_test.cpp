@@ -15,9 +15,9 @@ using namespace harness;
 
 namespace {
 
-const QString kMini = QStringLiteral("http://www.orvlgame.test/mini/index/91");
-const QString kGame12 = QStringLiteral("http://www.orvlgame.test/mini/play/9112");
-const QString kStatic = QStringLiteral("http://www.orvlgame.test/static");
+const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
+const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
+const QString kStatic = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/static"));
 
 constexpr int kCycles = 200;
 constexpr int kBaselineCycle = 20;

@@ -93,6 +93,7 @@ class Stats:
     def reset(self):
         with self.lock:
             self.beacons = {}
+            self.layouts = {}
             self.requests = 0
 
     def request(self):
@@ -103,9 +104,13 @@ class Stats:
         with self.lock:
             self.beacons[page] = self.beacons.get(page, 0) + 1
 
+    def layout(self, page, value):
+        with self.lock:
+            self.layouts[page] = value
+
     def snapshot(self):
         with self.lock:
-            return {"beacons": dict(self.beacons), "requests": self.requests}
+            return {"beacons": dict(self.beacons), "requests": self.requests, "layouts": dict(self.layouts)}
 
 
 class SiteServer(ThreadingHTTPServer):
@@ -300,6 +305,16 @@ class Handler(BaseHTTPRequestHandler):
         self.server.stats.beacon(self.params.get("page", "?"))
         self.send(204, None, b"")
 
+    def layout(self):
+        try:
+            boxes = json.loads(self.params.get("boxes", "{}"))
+            size = [int(self.params.get("w", 0)), int(self.params.get("h", 0))]
+        except ValueError:
+            return self.send(400, "text/plain", b"bad layout")
+        self.server.stats.layout(self.params.get("page", "?"),
+                                 {"viewport": size, "boxes": boxes, "cookie": self.received_cookie()})
+        self.send(204, None, b"")
+
     def stats(self):
         body = json.dumps(self.server.stats.snapshot(), ensure_ascii=False).encode("utf-8")
         self.send(200, "application/json", body)
@@ -362,6 +377,7 @@ EXACT = {
     "/cookie/show": Handler.cookie_show,
     "/cookie/echo": Handler.cookie_echo,
     "/beacon": Handler.beacon,
+    "/layout": Handler.layout,
     "/stats": Handler.stats,
     "/stats/reset": Handler.stats_reset,
     "/hang": Handler.hang,

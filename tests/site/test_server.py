@@ -320,9 +320,14 @@ class SiteTest(unittest.TestCase):
         _, get_body = fetch("/static")
         self.assertEqual(head_body, b"")
         self.assertEqual(head.getheader("Content-Length"), str(len(get_body)))
+        fetch("/layout?page=game&w=800&h=600&boxes=%7B%22a%22%3A%5B1%2C2%2C3%2C4%5D%7D",
+              headers={"Cookie": "k=v"})
+        fetch("/layout?page=bad&w=x&boxes=%7B")
         stats = json.loads(fetch("/stats")[1])
-        self.assertEqual(stats, {"beacons": {"mini-orvl": 2, "game": 1}, "requests": 5})
-        self.assertEqual(json.loads(fetch("/stats/reset")[1]), {"beacons": {}, "requests": 0})
+        self.assertEqual(stats, {"beacons": {"mini-orvl": 2, "game": 1}, "requests": 7,
+                                 "layouts": {"game": {"viewport": [800, 600], "boxes": {"a": [1, 2, 3, 4]},
+                                                      "cookie": "k=v"}}})
+        self.assertEqual(json.loads(fetch("/stats/reset")[1]), {"beacons": {}, "requests": 0, "layouts": {}})
         conn.close()
 
     def test_log_has_method_host_and_query(self):

@@ -81,6 +81,31 @@ TYPED_TEST(SharedClientBehaviour, FoldedPopupLoadsOnlyWebAddresses) {
   EXPECT_EQ(this->traces.lines.count(kPopupFoldedTrace), 20);
 }
 
+TYPED_TEST(SharedClientBehaviour, PopupStormLoadsAFewPerSecondPerBrowserAndRefusesTheRest) {
+  qint64 now = 1000;
+  this->client->m_nowMs = [&now] { return now; };
+  auto other = MakeFakeBrowser(303);
+  QStringList targets;
+  for (int i = 0; i < 10; ++i) {
+    targets << QStringLiteral("http://h.test/p%1").arg(i);
+    EXPECT_TRUE(this->client->OnBeforePopup(this->mainBrowser, targets.last(), WindowDisposition::NewPopup));
+  }
+  EXPECT_EQ(this->mainBrowser->mainFrameLoads, targets.mid(0, kFoldedLoadsPerSecond));
+  EXPECT_EQ(this->traces.lines.count(kPopupFoldedTrace), kFoldedLoadsPerSecond);
+  EXPECT_EQ(this->traces.lines.count(kPopupRefusedTrace), 10 - kFoldedLoadsPerSecond);
+  // The engine holds the page's next ones until the second is over.
+  EXPECT_EQ(this->mainBrowser->popupHolds, QList<qint64>(10 - kFoldedLoadsPerSecond, kFoldedLoadWindowMs));
+  // Another browser has its own allowance.
+  EXPECT_TRUE(this->client->OnBeforePopup(other, targets[0], WindowDisposition::NewForegroundTab));
+  EXPECT_EQ(other->mainFrameLoads, QStringList{targets[0]});
+  // A second later the first browser may fold again.
+  now += kFoldedLoadWindowMs;
+  EXPECT_TRUE(this->client->OnBeforePopup(this->mainBrowser, targets[9], WindowDisposition::NewWindow));
+  EXPECT_EQ(this->mainBrowser->mainFrameLoads.last(), targets[9]);
+  // Never a window of its own, nothing outside.
+  EXPECT_TRUE(this->platform.opened.empty());
+}
+
 TYPED_TEST(SharedClientBehaviour, TracksTheFirstBrowserUntilItCloses) {
   auto& c = *this->client;
   c.OnAfterCreated(nullptr);

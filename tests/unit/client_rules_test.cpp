@@ -65,4 +65,33 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
   }
 }
 
+TEST(DevToolsWindow, TwoThirdsOfTheWorkAreaAtLeast800x500InsideItCentred) {
+  struct Case {
+    const char* screen;
+    QRect workArea;
+    QRect window;
+  };
+  const std::vector<Case> cases = {
+      {"1920x1080", QRect(0, 0, 1920, 1080), QRect(320, 180, 1280, 720)},
+      {"1366x768", QRect(0, 0, 1366, 768), QRect(228, 128, 910, 512)},
+      {"1600x900", QRect(0, 0, 1600, 900), QRect(267, 150, 1066, 600)},
+      {"1024x768: the least width", QRect(0, 0, 1024, 768), QRect(112, 128, 800, 512)},
+      {"800x600: the least size", QRect(0, 0, 800, 600), QRect(0, 50, 800, 500)},
+      {"640x480: the whole work area", QRect(0, 0, 640, 480), QRect(0, 0, 640, 480)},
+      {"a panel above", QRect(0, 27, 1366, 741), QRect(228, 147, 910, 500)},
+      {"the second screen", QRect(1920, 0, 1600, 900), QRect(2187, 150, 1066, 600)},
+      {"a screen left of the first", QRect(-1024, 100, 1024, 768), QRect(-912, 228, 800, 512)},
+      {"odd sizes", QRect(0, 0, 1001, 751), QRect(100, 125, 800, 500)},
+      {"huge", QRect(0, 0, 2000000000, 2000000000), QRect(333333333, 333333333, 1333333333, 1333333333)},
+  };
+  for (const Case& c : cases) {
+    const QRect r = DevToolsWindowRect(c.workArea);
+    EXPECT_EQ(r, c.window) << c.screen;
+    EXPECT_TRUE(c.workArea.contains(r)) << c.screen;
+  }
+  // No work area known: a usable size at its corner rather than nothing.
+  EXPECT_EQ(DevToolsWindowRect(QRect()), QRect(0, 0, 800, 500));
+  EXPECT_EQ(DevToolsWindowRect(QRect(10, 20, 0, 300)), QRect(10, 20, 800, 500));
+}
+
 }  // namespace

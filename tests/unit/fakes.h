@@ -44,6 +44,7 @@ class FakeBrowser : public Browser {
     sent.push_back({target, message});
   }
   qint64 LastUserInputMs() const override { return userInputMs; }
+  void HoldPopups(qint64 ms) override { popupHolds << ms; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
@@ -66,6 +67,7 @@ class FakeBrowser : public Browser {
   QStringList scripts;
   std::vector<std::shared_ptr<BrowserClient>> devToolsClients;
   std::vector<Sent> sent;
+  QList<qint64> popupHolds;
 };
 
 inline std::shared_ptr<FakeBrowser> MakeFakeBrowser(WindowHandle handle, bool popup = false,

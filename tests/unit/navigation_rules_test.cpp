@@ -99,6 +99,38 @@ TEST(PopupRule, OnlyNewTabsWindowsAndPopupsFold) {
   }
 }
 
+TEST(PopupRate, AFewFoldedLoadsPerSecondTheRestRefused) {
+  struct Case {
+    const char* name;
+    QList<qint64> recent;
+    qint64 now;
+    qint64 wait;  // 0: loads now
+    QList<qint64> after;
+  };
+  const std::vector<Case> cases = {
+      {"the first", {}, 5000, 0, {5000}},
+      {"the fourth in one instant", {5000, 5000, 5000}, 5000, 0, {5000, 5000, 5000, 5000}},
+      {"the fifth in one instant", {5000, 5000, 5000, 5000}, 5000, 1000, {5000, 5000, 5000, 5000}},
+      {"the fifth within the second", {4001, 4500, 4800, 4999}, 5000, 1, {4001, 4500, 4800, 4999}},
+      {"the oldest a second ago", {4000, 4500, 4800, 4999}, 5000, 0, {4500, 4800, 4999, 5000}},
+      {"all long ago", {1, 2, 3, 4}, 5000, 0, {5000}},
+      {"at clock zero", {}, 0, 0, {0}},
+      // A clock that started again must not hold pop-ups for hours.
+      {"times ahead of now", {9000, 9001, 9002, 9003}, 5000, 0, {5000}},
+      {"a refused one leaves no mark", {4993, 4990, 4991, 4992}, 4994, 996, {4993, 4990, 4991, 4992}},
+  };
+  for (const Case& c : cases) {
+    QList<qint64> recent = c.recent;
+    EXPECT_EQ(FoldedLoadWaitMs(recent, c.now), c.wait) << c.name;
+    EXPECT_EQ(recent, c.after) << c.name;
+  }
+  // A steady stream: four each second, whatever the pace inside it.
+  QList<qint64> recent;
+  int allowed = 0;
+  for (qint64 t = 0; t < 10000; t += 7) allowed += FoldedLoadWaitMs(recent, t) == 0 ? 1 : 0;
+  EXPECT_EQ(allowed, 40);
+}
+
 TEST(NavigationTraces, ExactTexts) {
   const QString dashes(21, QLatin1Char('-'));
   EXPECT_EQ(kPlayFoundTrace, dashes + QStringLiteral("找到了play字符串\n"));
