@@ -55,8 +55,7 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
  private:
   mutable std::mutex m_lock;
-  QSet<quint32> m_downloadsWentBack;  // guarded by m_lock
-  qint64 m_lastHandOverMs = -1;       // guarded by m_lock
   QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
+  qint64 m_lastHandOverMs = -1;                      // guarded by m_lock
   QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
 };
