@@ -4,6 +4,7 @@
 #include <QFile>
 #include <vector>
 
+#include "app/ExitSignals.h"
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "engine/qt/QtRuntime.h"
@@ -79,6 +80,12 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InstallQtPlatform();
+  // As a confirmed close: the loop ends, and the views and the profile go in
+  // order (the destructor), so that the engine writes cookies and storage.
+  InstallExitSignals([] {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    QCoreApplication::exit(0);
+  });
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
   m_pMainWnd = new CVexaClientDlg();
   const bool ok = m_pMainWnd->OnInitDialog();
