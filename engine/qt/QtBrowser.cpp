@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -66,34 +65,6 @@ class QtMenuModel : public MenuModel {
  private:
   QMenu* m_menu;
   BrowserView* m_view;
-};
-
-class QtDownloadItem : public DownloadItem {
- public:
-  explicit QtDownloadItem(QWebEngineDownloadRequest* r) : m_request(r) {}
-  quint32 GetId() const override { return m_request->id(); }
-  bool IsComplete() const override {
-    return m_request->state() == QWebEngineDownloadRequest::DownloadCompleted;
-  }
-  bool IsInProgress() const override {
-    return m_request->state() == QWebEngineDownloadRequest::DownloadInProgress;
-  }
-  QString GetURL() const override { return EngineUrlText(m_request->url()); }
-
- private:
-  QWebEngineDownloadRequest* m_request;
-};
-
-class QtDownloadCallback : public DownloadCallback {
- public:
-  void Continue(const QString& path, bool showDialog) override {
-    m_called = true;
-    m_path = path;
-    m_showDialog = showDialog;
-  }
-  bool m_called = false;
-  QString m_path;
-  bool m_showDialog = false;
 };
 
 }  // namespace
@@ -328,7 +299,31 @@ bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
   return QWebEngineView::eventFilter(watched, e);
 }
 
+qint64 BrowserView::MsSinceUserInput() const { return m_sinceInput.isValid() ? m_sinceInput.elapsed() : -1; }
+
 bool BrowserView::HandleInput(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+      m_sinceInput.start();
+      break;
+    case QEvent::KeyPress: {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      m_sinceInput.start();
+      m_keys.Pressed(KeyPairing::KeyOf(k->nativeScanCode(), k->key()));
+      break;
+    }
+    case QEvent::KeyRelease: {
+      // A release whose press went elsewhere (the Enter that closed a
+      // dialog) is not the page's.
+      const auto* k = static_cast<QKeyEvent*>(e);
+      if (!k->isAutoRepeat() && !m_keys.Released(KeyPairing::KeyOf(k->nativeScanCode(), k->key())))
+        return true;
+      break;
+    }
+    default:
+      break;
+  }
   PreKey(e);
   // The engine swallows a right click it cannot serve; on a page whose
   // renderer is gone the launcher's own items (reload) are offered instead.
@@ -376,47 +371,4 @@ void BrowserView::contextMenuEvent(QContextMenuEvent* e) {
   if (!menu) return;
   menu->setAttribute(Qt::WA_DeleteOnClose, true);
   menu->popup(e->globalPos());
-}
-
-// ---- downloads ----
-
-void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
-  auto* page = qobject_cast<BrowserPage*>(request->page());
-  BrowserView* view = page ? qobject_cast<BrowserView*>(page->parent()) : nullptr;
-  if (!view) {
-    request->cancel();
-    return;
-  }
-  std::shared_ptr<BrowserClient> client = view->Client();
-  std::weak_ptr<QtBrowser> weak = view->Handle();
-  QtDownloadItem item(request);
-  QtDownloadCallback callback;
-  client->OnBeforeDownload(view->Handle(), item, request->suggestedFileName(), callback);
-  if (!callback.m_called) {
-    request->cancel();
-    return;
-  }
-  QString path = callback.m_path;
-  if (callback.m_showDialog) {
-    SaveDialogRequest dialog;
-    dialog.owner = view->window();
-    dialog.proposedPath = path;
-    path = Platform().saveFileDialog ? Platform().saveFileDialog(dialog) : QString();
-  }
-  if (path.isEmpty()) {
-    request->cancel();
-    return;
-  }
-  const QFileInfo target(path);
-  request->setDownloadDirectory(target.absolutePath());
-  request->setDownloadFileName(target.fileName());
-  auto update = [request, client, weak] {
-    if (auto browser = weak.lock()) {
-      QtDownloadItem current(request);
-      client->OnDownloadUpdated(browser, current);
-    }
-  };
-  QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, update);
-  QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, request, update);
-  request->accept();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 
+#include "browser/KeyPairing.h"
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
 
@@ -96,6 +98,9 @@ class BrowserView : public QWebEngineView {
   // Live views, spares aside, for tests that check nothing is left behind.
   static int LiveCount();
 
+  // Since the user's last click or key in this view; -1 before the first.
+  qint64 MsSinceUserInput() const;
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -111,6 +116,8 @@ class BrowserView : public QWebEngineView {
   BrowserPage* m_page;
   bool m_spare;
   bool m_showPending = false;
+  KeyPairing m_keys;
+  QElapsedTimer m_sinceInput;
 };
 
 // Routes a download of the global profile to the client of its view.
