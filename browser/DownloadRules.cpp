@@ -109,10 +109,13 @@ QStringList DownloadFolderCandidates(const QString& downloadLocation, const QStr
 }
 
 QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
+  // Hidden: the save dialog, open meanwhile, does not offer it as a choice.
+  // Room is left for the engine's own suffix while it writes.
+  constexpr qsizetype kEngineSuffixBytes = 9;
   const QString tail = attempt > 0 ? QStringLiteral("-%1.part").arg(attempt) : QStringLiteral(".part");
-  const QString partial = name + tail;
-  if (!name.isEmpty() && partial.toUtf8().size() <= kMaxNameBytes) return partial;
-  return QStringLiteral("download-%1").arg(id) + tail;
+  const QString partial = QLatin1Char('.') + name + tail;
+  if (!name.isEmpty() && partial.toUtf8().size() + kEngineSuffixBytes <= kMaxNameBytes) return partial;
+  return QStringLiteral(".download-%1").arg(id) + tail;
 }
 
 bool IsUserStartedDownload(qint64 msSinceUserInput) {

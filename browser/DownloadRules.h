@@ -28,9 +28,10 @@ QString ProposedDownloadPath(const QString& suggestedName, const QString& url, c
 // takes the first one it can make (or that exists) and write to.
 QStringList DownloadFolderCandidates(const QString& downloadLocation, const QString& home);
 
-// The file a download is written to while the save dialog is open: next to
-// the proposed file, so a full disk shows while it runs. `attempt` > 0 when
-// earlier names were taken. Within the file system's name limit.
+// The file a download is written to while the save dialog is open: a hidden
+// file next to the proposed one, so a full disk shows while it runs.
+// `attempt` > 0 when earlier names were taken. Within the file system's name
+// limit, with room for the engine's own suffix.
 QString PartialDownloadName(const QString& name, quint32 id, int attempt);
 
 // Only a download that follows the user's own click or key in that browser

@@ -102,7 +102,13 @@ void DownloadProgressWindow::Show(qint64 received, qint64 total) {
     m_bar->setValue(percent);
   }
   m_bytes->setText(DownloadProgressText(received, total));
-  if (!isVisible()) show();
+  if (isVisible()) return;
+  // Over the middle of the window that started it.
+  if (QWidget* owner = parentWidget()) {
+    const QRect area = owner->window()->frameGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  show();
 }
 
 // ---- one download ----

@@ -167,13 +167,28 @@ TEST(DownloadFolderCandidates, DownloadFolderThenHomeNeverTheWorkingFolder) {
     EXPECT_EQ(DownloadFolderCandidates(c.downloads, c.home), c.folders) << c.downloads.toStdString();
 }
 
-TEST(PartialDownloadName, BesideTheFileAndWithinTheNameLimit) {
-  EXPECT_EQ(PartialDownloadName(QStringLiteral("a.zip"), 7, 0), QStringLiteral("a.zip.part"));
-  EXPECT_EQ(PartialDownloadName(QStringLiteral("a.zip"), 7, 2), QStringLiteral("a.zip-2.part"));
-  const QString full = QString(253, QLatin1Char('n')) + QStringLiteral(".z");
-  EXPECT_EQ(PartialDownloadName(full, 7, 0), QStringLiteral("download-7.part"));
-  EXPECT_EQ(PartialDownloadName(full, 7, 3), QStringLiteral("download-7-3.part"));
-  EXPECT_EQ(PartialDownloadName(QString(), 9, 0), QStringLiteral("download-9.part"));
+TEST(PartialDownloadName, HiddenBesideTheFileAndWithinTheNameLimit) {
+  struct Case {
+    QString name;
+    int attempt;
+    QString partial;
+  };
+  const QString fits =
+      QString(238, QLatin1Char('n')) + QStringLiteral(".z");  // 254 with ".", ".part", ".download"
+  const QString tooLong = fits + QLatin1Char('n');
+  const std::vector<Case> cases = {
+      {QStringLiteral("a.zip"), 0, QStringLiteral(".a.zip.part")},
+      {QStringLiteral("a.zip"), 2, QStringLiteral(".a.zip-2.part")},
+      {fits, 0, QLatin1Char('.') + fits + QStringLiteral(".part")},
+      {tooLong, 0, QStringLiteral(".download-7.part")},
+      {tooLong, 3, QStringLiteral(".download-7-3.part")},
+      {QString(), 0, QStringLiteral(".download-7.part")},
+  };
+  for (const Case& c : cases) {
+    const QString partial = PartialDownloadName(c.name, 7, c.attempt);
+    EXPECT_EQ(partial, c.partial) << c.name.size();
+    EXPECT_LE((partial + QStringLiteral(".download")).toUtf8().size(), 255);
+  }
 }
 
 TEST(IsUserStartedDownload, OnlyShortlyAfterTheUsersOwnInput) {
