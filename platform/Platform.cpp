@@ -45,8 +45,11 @@ MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
     // Later, from the loop: an answer that ends the run leaves no loop to
     // run them, and nothing opens just before the end.
     for (const auto& call : calls) {
-      if (QCoreApplication::instance())
+      if (QCoreApplication::instance()) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), call, Qt::QueuedConnection);
+      } else {
+        call();
+      }
     }
   }
   return answer;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "Harness.h"
 #include "browser/DownloadRules.h"
@@ -200,6 +201,32 @@ TEST_F(DownloadTest, ALostConnectionIsToldAndLeavesNothing) {
   EXPECT_TRUE(WaitFor([&] { return FilesIn(Downloads()).isEmpty(); }))
       << FilesIn(Downloads()).join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+}
+
+TEST_F(DownloadTest, NoSaveDialogOverTheCloseQuestion) {
+  AnswerSaveDialog(QString());
+  const qsizetype dialogs = SaveDialogsShown().size();
+  const auto recording = Platform().messageBox;
+  bool asked = false;
+  Platform().messageBox = [&](const MessageBoxRequest& box) {
+    asked = true;
+    // A download the user started reaches the launcher while the question waits.
+    EXPECT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download/late.bin")));
+    EXPECT_TRUE(WaitFor([&] { return !FilesIn(Downloads()).isEmpty(); }));  // its part is written
+    bool turned = false;
+    QTimer::singleShot(100, qApp, [&] { turned = true; });
+    EXPECT_TRUE(WaitFor([&] { return turned; }));
+    EXPECT_EQ(SaveDialogsShown().size(), dialogs);
+    EXPECT_EQ(box.text, kCloseQuestion);
+    return MessageBoxAnswer::No;
+  };
+  Portal()->OnPortalCommand(10005);  // the close button
+  Platform().messageBox = recording;
+  EXPECT_TRUE(asked);
+  // Once it is answered, the dialog comes.
+  EXPECT_TRUE(WaitFor([&] { return SaveDialogsShown().size() == dialogs + 1; }));
+  EXPECT_TRUE(WaitFor([&] { return FilesIn(Downloads()).isEmpty(); }));
+  EXPECT_TRUE(Portal()->isVisible());
 }
 
 // A huge download into a nearly full folder: a small file system of its own
