@@ -3,7 +3,7 @@ save dialog or the cookie-cleaning question waits for the player, the key
 that answers them never reaches the page, and a download shows its progress
 and can be cancelled there."""
 
-import os
+import contextlib
 import pathlib
 import subprocess
 import time
@@ -24,6 +24,13 @@ OPEN_FOR_POLLS = 12  # answered heartbeats while a dialog is open: several secon
 LATE_MS = 1000  # a heartbeat answered later than this counts as stalled
 
 
+def loaded(tools, url):
+    """Waits until the page's own document at `url` has loaded (the endpoint
+    lists a page before its document is there)."""
+    h.wait_until(lambda: tools.evaluate("location.href === %r && document.readyState === 'complete'" % url),
+                 h.START_TIMEOUT, "%s to load" % url)
+
+
 class DialogsTest(h.PortalTestCase):
     portal_options = {"debug_port": True}
 
@@ -34,12 +41,15 @@ class DialogsTest(h.PortalTestCase):
         try:
             page = s.debug_page(cls.launcher)
             with h.DevToolsPage(page["webSocketDebuggerUrl"]) as mini:
+                loaded(mini, h.MINI_URL)
                 mini.evaluate("document.getElementById('game12').click(); true")
             game_url = "http://%s/mini/play/9112?v=2" % h.WEB_HOST
             with h.DevToolsPage(s.debug_page(cls.launcher, game_url)["webSocketDebuggerUrl"]) as game:
+                loaded(game, game_url)
                 game.evaluate("location.href = '/poll-page?from=play'; true")
             poll_url = "http://%s/poll-page?from=play" % h.WEB_HOST
             cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
+            loaded(cls.page, poll_url)
             cls.game = h.wait_until(
                 lambda: [w for w in s.windows(h.PORTAL_NAME) if s.geometry(w)[2] == h.SCREEN[0]],
                 h.START_TIMEOUT, "the game window")[0]
@@ -56,15 +66,26 @@ class DialogsTest(h.PortalTestCase):
         return pathlib.Path(self.launcher.home) / "Downloads"
 
     def shot(self, name):
-        # Kept with VEXA_E2E_KEEP=1, to look at.
-        subprocess.run(["import", "-window", "root", str(self.session.dir / (name + ".png"))],
-                       env=self.session.env(), check=False, timeout=h.SHORT_TIMEOUT)
+        """A picture of the screen once it has settled (windows painted),
+        kept with VEXA_E2E_KEEP=1, to look at."""
+        path = self.session.dir / (name + ".png")
+        state = {"last": None}
+
+        def settled():
+            subprocess.run(["import", "-window", "root", str(path)], env=self.session.env(), check=False,
+                           timeout=h.SHORT_TIMEOUT)
+            data = path.read_bytes() if path.exists() else b""
+            same, state["last"] = data == state["last"], data
+            return same
+
+        with contextlib.suppress(AssertionError):
+            h.wait_until(settled, 5.0, "the screen to settle", interval=0.3)
 
     def click_link(self, element_id):
         x, y = self.page.evaluate(
             "(function(){var r=document.getElementById('%s').getBoundingClientRect();"
             "return [Math.round(r.x+r.width/2), Math.round(r.y+r.height/2)];})()" % element_id)
-        self.session.click(x, GAME_BROWSER_TOP + y)
+        h.click_page(self.session, self.page, x, GAME_BROWSER_TOP + y)
 
     def heartbeat_while_open(self, title):
         """Waits until the page has had several heartbeats answered since the
@@ -141,6 +162,16 @@ class DialogsTest(h.PortalTestCase):
         h.wait_until(lambda: not s.windows(PROGRESS_TITLE), h.SHORT_TIMEOUT, "the progress window to close")
         h.wait_until(lambda: not [p for p in self.downloads().iterdir() if "big.iso" in p.name],
                      h.SHORT_TIMEOUT, "the part to be removed")
+
+    def test_a_lost_connection_is_told_and_leaves_nothing(self):
+        s = self.session
+        self.click_link("dl-cut")
+        s.key(s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT), "Return")
+        box = s.wait_window(h.QUESTION_TITLE, h.SHORT_TIMEOUT)
+        self.shot("download-failed")
+        s.key(box, "Return")
+        h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the box to close")
+        self.assertEqual([p.name for p in self.downloads().iterdir() if "cut.bin" in p.name], [])
 
 
 if __name__ == "__main__":

@@ -16,6 +16,13 @@ SIGNALS = (("term", signal.SIGTERM), ("int", signal.SIGINT), ("hup", signal.SIGH
 EXIT_WITHIN = 5.0  # seconds; a couple on an idle machine
 
 
+def loaded(tools, url):
+    """Waits until the page's own document at `url` has loaded (the endpoint
+    lists a page before its document is there)."""
+    h.wait_until(lambda: tools.evaluate("location.href === %r && document.readyState === 'complete'" % url),
+                 h.START_TIMEOUT, "%s to load" % url)
+
+
 def set_entries(tools, name):
     tools.evaluate("document.cookie = 'sig_%s=kept; max-age=3600; path=/'; "
                    "localStorage.setItem('sig_%s', 'kept'); true" % (name, name))
@@ -38,8 +45,9 @@ class ExitSignalsTest(unittest.TestCase):
         h.wait_port_free(h.DEBUG_PORT, h.START_TIMEOUT)
         launcher = s.start_launcher(home=home)
         s.wait_window(h.PORTAL_NAME)
-        page = s.debug_page(launcher)
-        return launcher, h.DevToolsPage(page["webSocketDebuggerUrl"])
+        tools = h.DevToolsPage(s.debug_page(launcher)["webSocketDebuggerUrl"])
+        loaded(tools, h.MINI_URL)
+        return launcher, tools
 
     def test_each_signal_keeps_the_entries_set_just_before_it(self):
         s = self.session
@@ -72,6 +80,29 @@ class ExitSignalsTest(unittest.TestCase):
             h.wait_until(lambda: not launcher.processes(), h.SHORT_TIMEOUT,
                          "the engine's helper processes to end with the launcher")
             previous = name
+
+    def test_a_signal_with_the_save_dialog_open_ends_cleanly_and_leaves_no_part(self):
+        s = self.session
+        launcher, tools = self.run_portal(None)
+        with tools:
+            tools.evaluate("location.href = '/poll-page'; true")
+        poll_url = "http://%s/poll-page" % h.WEB_HOST
+        with h.DevToolsPage(s.debug_page(launcher, poll_url)["webSocketDebuggerUrl"]) as page:
+            loaded(page, poll_url)
+            x, y = page.evaluate(
+                "(function(){var r=document.getElementById('dl-big').getBoundingClientRect();"
+                "return [Math.round(r.x+r.width/2), Math.round(r.y+r.height/2)];})()")
+            left, top = h.BROWSER_RECT[:2]
+            h.click_page(s, page, left + x, top + y)
+        s.wait_window("儲存檔案", h.SHORT_TIMEOUT)
+        downloads = launcher.home / "Downloads"
+        h.wait_until(lambda: downloads.is_dir() and list(downloads.iterdir()), h.SHORT_TIMEOUT,
+                     "the engine to write the part")
+        started = time.monotonic()
+        os.kill(launcher.pid, signal.SIGTERM)
+        self.assertEqual(launcher.wait_exit(h.SHORT_TIMEOUT), 0)
+        self.assertLess(time.monotonic() - started, EXIT_WITHIN)
+        self.assertEqual(list(downloads.iterdir()), [])
 
 
 if __name__ == "__main__":
