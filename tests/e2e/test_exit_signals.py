@@ -81,6 +81,17 @@ class ExitSignalsTest(unittest.TestCase):
                          "the engine's helper processes to end with the launcher")
             previous = name
 
+    def test_a_second_signal_ends_at_once(self):
+        launcher, tools = self.run_portal(None)
+        tools.close()
+        # Both arrive together: held while the process is stopped.
+        os.kill(launcher.pid, signal.SIGSTOP)
+        os.kill(launcher.pid, signal.SIGHUP)
+        os.kill(launcher.pid, signal.SIGTERM)
+        os.kill(launcher.pid, signal.SIGCONT)
+        status = launcher.wait_exit(h.SHORT_TIMEOUT)
+        self.assertIn(status, (-signal.SIGHUP, -signal.SIGTERM), "not ended by the second signal")
+
     def test_a_signal_with_the_save_dialog_open_ends_cleanly_and_leaves_no_part(self):
         s = self.session
         launcher, tools = self.run_portal(None)
