@@ -81,6 +81,17 @@ class ExitSignalsTest(unittest.TestCase):
                          "the engine's helper processes to end with the launcher")
             previous = name
 
+    def test_a_signal_with_the_close_question_open_ends_cleanly(self):
+        s = self.session
+        launcher, tools = self.run_portal(None)
+        tools.close()
+        s.click(*h.centre(h.button("close").rect))
+        s.wait_window(h.QUESTION_TITLE, h.SHORT_TIMEOUT)
+        started = time.monotonic()
+        os.kill(launcher.pid, signal.SIGTERM)
+        self.assertEqual(launcher.wait_exit(h.SHORT_TIMEOUT), 0)
+        self.assertLess(time.monotonic() - started, EXIT_WITHIN)
+
     def test_a_second_signal_ends_at_once(self):
         launcher, tools = self.run_portal(None)
         tools.close()
