@@ -205,6 +205,7 @@ void DownloadJob::OnStateChanged() {
     case QWebEngineDownloadRequest::DownloadInterrupted:
       m_engine = Engine::Failed;
       m_failReason = static_cast<int>(m_request->interruptReason());
+      Trace(QStringLiteral("VexaClient: a download was interrupted (reason %1)\n").arg(m_failReason));
       // Free the disk at once; the user hears of it once the dialog is answered.
       RemovePartial();
       CloseProgress();

@@ -229,6 +229,49 @@ TEST_F(DownloadTest, NoSaveDialogOverTheCloseQuestion) {
   EXPECT_TRUE(Portal()->isVisible());
 }
 
+TEST_F(DownloadTest, AFailureWhileTheDialogIsOpenIsToldOnlyIfTheUserWantedTheFile) {
+  struct Case {
+    const char* answer;
+    bool told;
+  };
+  const std::vector<Case> cases = {{"save", true}, {"cancel", false}};
+  QTemporaryDir chosen;
+  struct Restore {
+    decltype(PlatformHooks::saveFileDialog) hook = Platform().saveFileDialog;
+    ~Restore() { Platform().saveFileDialog = hook; }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ClearBoxes();
+    ClearTraces();
+    SaveDialogDone held;
+    // The player takes their time choosing a folder.
+    Platform().saveFileDialog = [&](const SaveDialogRequest&, SaveDialogDone done) {
+      held = std::move(done);
+    };
+    ASSERT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download-cut")));
+    const auto interrupted = [] {
+      return Traces().join(QString()).contains(QStringLiteral("VexaClient: a download was interrupted"));
+    };
+    ASSERT_TRUE(WaitFor([&] { return held && interrupted(); }));
+    // The part is gone at once, the user not yet bothered.
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(Downloads()).isEmpty(); }));
+    EXPECT_TRUE(BoxesShown().isEmpty());
+    const QString target = chosen.filePath(QStringLiteral("cut.bin"));
+    held(c.told ? target : QString());
+    if (c.told) {
+      EXPECT_TRUE(WaitFor([] { return !BoxesShown().isEmpty(); }));
+    } else {
+      EXPECT_TRUE(WaitFor([] {
+        return TraceSeen(QStringLiteral(
+            "VexaClient: a download was cancelled in the save dialog, its partial file removed\n"));
+      }));
+      EXPECT_TRUE(BoxesShown().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(target));
+  }
+}
+
 // A huge download into a nearly full folder: a small file system of its own
 // over the download folder (needs a mount namespace of the test's own).
 TEST_F(DownloadTest, AFullDiskIsToldAndFreed) {
