@@ -22,6 +22,7 @@ CLEAN_BUTTON = (h.SCREEN[0] - 187, 15)  # 清理, from the title bar's layout ta
 POLL_MS = 300
 OPEN_FOR_POLLS = 12  # answered heartbeats while a dialog is open: several seconds
 LATE_MS = 1000  # a heartbeat answered later than this counts as stalled
+LOGIN_BOX_TITLE = "ssss"
 
 
 def loaded(tools, url):
@@ -31,39 +32,8 @@ def loaded(tools, url):
                  h.START_TIMEOUT, "%s to load" % url)
 
 
-class DialogsTest(h.PortalTestCase):
-    portal_options = {"debug_port": True}
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        s = cls.session
-        try:
-            page = s.debug_page(cls.launcher)
-            with h.DevToolsPage(page["webSocketDebuggerUrl"]) as mini:
-                loaded(mini, h.MINI_URL)
-                mini.evaluate("document.getElementById('game12').click(); true")
-            game_url = "http://%s/mini/play/9112?v=2" % h.WEB_HOST
-            with h.DevToolsPage(s.debug_page(cls.launcher, game_url)["webSocketDebuggerUrl"]) as game:
-                loaded(game, game_url)
-                game.evaluate("location.href = '/poll-page?from=play'; true")
-            poll_url = "http://%s/poll-page?from=play" % h.WEB_HOST
-            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
-            loaded(cls.page, poll_url)
-            cls.game = h.wait_until(
-                lambda: [w for w in s.windows(h.PORTAL_NAME) if s.geometry(w)[2] == h.SCREEN[0]],
-                h.START_TIMEOUT, "the game window")[0]
-        except BaseException:
-            s.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.page.close()
-        super().tearDownClass()
-
-    def downloads(self):
-        return pathlib.Path(self.launcher.home) / "Downloads"
+class HeartbeatMixin:
+    """Helpers over `self.page`, a page showing /poll-page."""
 
     def shot(self, name):
         """A picture of the screen once it has settled (windows painted),
@@ -121,6 +91,41 @@ class DialogsTest(h.PortalTestCase):
                      "the page to get keys again")
         self.assertNotIn("keyup:Enter", self.page.evaluate("__keys"))
 
+
+class DialogsTest(HeartbeatMixin, h.PortalTestCase):
+    portal_options = {"debug_port": True}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        s = cls.session
+        try:
+            page = s.debug_page(cls.launcher)
+            with h.DevToolsPage(page["webSocketDebuggerUrl"]) as mini:
+                loaded(mini, h.MINI_URL)
+                mini.evaluate("document.getElementById('game12').click(); true")
+            game_url = "http://%s/mini/play/9112?v=2" % h.WEB_HOST
+            with h.DevToolsPage(s.debug_page(cls.launcher, game_url)["webSocketDebuggerUrl"]) as game:
+                loaded(game, game_url)
+                game.evaluate("location.href = '/poll-page?from=play'; true")
+            poll_url = "http://%s/poll-page?from=play" % h.WEB_HOST
+            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
+            loaded(cls.page, poll_url)
+            cls.game = h.wait_until(
+                lambda: [w for w in s.windows(h.PORTAL_NAME) if s.geometry(w)[2] == h.SCREEN[0]],
+                h.START_TIMEOUT, "the game window")[0]
+        except BaseException:
+            s.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        super().tearDownClass()
+
+    def downloads(self):
+        return pathlib.Path(self.launcher.home) / "Downloads"
+
     def test_save_dialog_keeps_the_heartbeat_and_saves_under_the_servers_name(self):
         self.click_link("dl-plain")
         window, worst, gap, n = self.heartbeat_while_open(SAVE_TITLE)
@@ -172,6 +177,52 @@ class DialogsTest(h.PortalTestCase):
         s.key(box, "Return")
         h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the box to close")
         self.assertEqual([p.name for p in self.downloads().iterdir() if "cut.bin" in p.name], [])
+
+
+
+class LoginBoxTest(HeartbeatMixin, h.PortalTestCase):
+    """The login box of a single-process run waits for the player, not the pages."""
+
+    @classmethod
+    def start(cls):
+        s = cls.session
+        if not h.DEBUG_PORT:
+            raise unittest.SkipTest("this build has no debugging endpoint")
+        h.wait_port_free(h.DEBUG_PORT, h.START_TIMEOUT)
+        launcher = s.start_launcher(args=("--single-process",))
+        return launcher, s.wait_window(h.PORTAL_NAME)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        s = cls.session
+        try:
+            with h.DevToolsPage(s.debug_page(cls.launcher)["webSocketDebuggerUrl"]) as mini:
+                loaded(mini, h.MINI_URL)
+                mini.evaluate("location.href = '/poll-page'; true")
+            poll_url = "http://%s/poll-page" % h.WEB_HOST
+            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
+            loaded(cls.page, poll_url)
+        except BaseException:
+            s.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        super().tearDownClass()
+
+    def test_login_box_keeps_the_heartbeat(self):
+        # The page's call returns at once; the box stays.
+        self.assertEqual(self.page.evaluate("NativeLogin('player', 'not-a-secret')"), 0)
+        window, worst, gap, n = self.heartbeat_while_open(LOGIN_BOX_TITLE)
+        self.shot("login-box")
+        print("[ NOTE ] login box open: %d heartbeats, slowest answer %.0f ms, largest gap %.0f ms"
+              % (n, worst, gap))
+        self.assertLess(worst, LATE_MS)
+        self.assertLess(gap, POLL_MS + LATE_MS)
+        self.session.key(window, "Return")
+        h.wait_until(lambda: not self.session.windows(LOGIN_BOX_TITLE), h.SHORT_TIMEOUT, "the box to close")
 
 
 if __name__ == "__main__":
