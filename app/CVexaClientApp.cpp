@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/HandOver.h"
+#include "app/ExitSignals.h"
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "browser/HangRules.h"
@@ -88,6 +89,12 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InstallQtPlatform();
+  // As a confirmed close: the loop ends, and the views and the profile go in
+  // order (the destructor), so that the engine writes cookies and storage.
+  InstallExitSignals([] {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    QCoreApplication::exit(0);
+  });
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
   // One launcher per profile: a second one hands over to the first and ends.
   if (!ClaimProfileOrHandOver(PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;

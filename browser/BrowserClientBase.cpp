@@ -1,5 +1,7 @@
 #include "browser/BrowserClientBase.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <chrono>
 
@@ -108,10 +110,29 @@ bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent&
   return false;
 }
 
-void BrowserClientBase::OnBeforeDownload(const BrowserPtr&, const DownloadItem& item, const QString&,
-                                         DownloadCallback& callback) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  callback.Continue(ProposedDownloadPath(item.GetURL(), folder), true);
+namespace {
+// The first proposed folder that exists or can be made; empty when none.
+QString DownloadFolder() {
+  for (const QString& folder : DownloadFolderCandidates(
+           QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath())) {
+    if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) return folder;
+  }
+  return QString();
+}
+}  // namespace
+
+void BrowserClientBase::OnBeforeDownload(const BrowserPtr&, const DownloadItem& item,
+                                         const QString& suggestedName, DownloadCallback& callback) {
+  if (!IsUserStartedDownload(item.MsSinceUserInput())) {
+    Trace(kDownloadRefusedTrace);
+    return;
+  }
+  const QString folder = DownloadFolder();
+  if (folder.isEmpty()) {
+    Trace(QStringLiteral("VexaClient: no folder to save downloads in, download refused\n"));
+    return;
+  }
+  callback.Continue(ProposedDownloadPath(suggestedName, item.GetURL(), folder), true);
 }
 
 void BrowserClientBase::OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) {

@@ -1,5 +1,6 @@
 #include "browser/DownloadRules.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -13,8 +14,10 @@ QString DownloadFileName(const QString& url) {
   // make a new segment.
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   QString segment = slash >= 0 ? path.mid(slash + 1) : path;
-  segment = QUrl::fromPercentEncoding(segment.toUtf8());
+  return HarmlessFileName(QUrl::fromPercentEncoding(segment.toUtf8()));
+}
 
+QString HarmlessFileName(const QString& segment) {
   QString name;
   for (const QChar c : segment) {
     if (c == QLatin1Char('/') || c == QLatin1Char('\\')) continue;
@@ -59,13 +62,95 @@ QString DownloadFileName(const QString& url) {
   return name.isEmpty() ? QStringLiteral("download") : name;
 }
 
-QString ProposedDownloadPath(const QString& url, const QString& folder) {
+namespace {
+QString InFolder(const QString& folder, const QString& name) {
   QString base = folder;
   while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
-  if (base.isEmpty()) return DownloadFileName(url);
+  if (base.isEmpty()) return name;
   // The root folder keeps its one slash.
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-  return base + DownloadFileName(url);
+  return base + name;
+}
+
+QString Megabytes(qint64 bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
+  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024.0, 0, 'f', 1);
+  if (bytes < 1024LL * 1024 * 1024)
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+  return QStringLiteral("%1 GB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
+}
+}  // namespace
+
+QString ProposedDownloadName(const QString& suggestedName, const QString& url) {
+  // The engine falls back to the URL itself; a name that is only blanks or
+  // marks is no name either.
+  const QString suggested = suggestedName.trimmed().isEmpty() ? QString() : HarmlessFileName(suggestedName);
+  if (!suggested.isEmpty() && suggested != QStringLiteral("download")) return suggested;
+  return DownloadFileName(url);
+}
+
+QString ProposedDownloadPath(const QString& url, const QString& folder) {
+  return InFolder(folder, DownloadFileName(url));
+}
+
+QString ProposedDownloadPath(const QString& suggestedName, const QString& url, const QString& folder) {
+  return InFolder(folder, ProposedDownloadName(suggestedName, url));
+}
+
+QStringList DownloadFolderCandidates(const QString& downloadLocation, const QString& home) {
+  QStringList folders;
+  for (const QString& f : {downloadLocation, home}) {
+    // A relative or empty path would land in the working folder.
+    if (!f.startsWith(QLatin1Char('/'))) continue;
+    const QString clean = QDir::cleanPath(f);
+    if (!folders.contains(clean)) folders << clean;
+  }
+  return folders;
+}
+
+QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
+  // Hidden: the save dialog, open meanwhile, does not offer it as a choice.
+  // Room is left for the engine's own suffix while it writes.
+  constexpr qsizetype kEngineSuffixBytes = 9;
+  const QString tail = attempt > 0 ? QStringLiteral("-%1.part").arg(attempt) : QStringLiteral(".part");
+  const QString partial = QLatin1Char('.') + name + tail;
+  if (!name.isEmpty() && partial.toUtf8().size() + kEngineSuffixBytes <= kMaxNameBytes) return partial;
+  return QStringLiteral(".download-%1").arg(id) + tail;
+}
+
+bool IsUserStartedDownload(qint64 msSinceUserInput) {
+  return msSinceUserInput >= 0 && msSinceUserInput <= kUserDownloadWindowMs;
+}
+
+int DownloadPercent(qint64 received, qint64 total) {
+  if (total <= 0 || received < 0) return -1;
+  if (received >= total) return 100;
+  return static_cast<int>(received * 100 / total);
+}
+
+QString DownloadProgressText(qint64 received, qint64 total) {
+  const qint64 got = qMax<qint64>(received, 0);
+  const int percent = DownloadPercent(got, total);
+  if (percent < 0) return Megabytes(got);
+  return QStringLiteral("%1% (%2 / %3)").arg(percent).arg(Megabytes(got), Megabytes(total));
+}
+
+QString DownloadFailureText(int interruptReason, const QString& fileName) {
+  QString why;
+  if (interruptReason == 3) {
+    why = QStringLiteral("磁碟空間不足，無法儲存「%1」。");
+  } else if (interruptReason == 2) {
+    why = QStringLiteral("沒有權限寫入「%1」。");
+  } else if (interruptReason >= 1 && interruptReason < 20) {
+    why = QStringLiteral("無法寫入「%1」。");
+  } else if (interruptReason >= 20 && interruptReason < 30) {
+    why = QStringLiteral("網路連線中斷，「%1」沒有下載完成。");
+  } else if (interruptReason >= 30 && interruptReason < 40) {
+    why = QStringLiteral("伺服器出錯，「%1」沒有下載完成。");
+  } else {
+    why = QStringLiteral("「%1」沒有下載完成。");
+  }
+  return why.arg(fileName) + QStringLiteral("未完成的檔案已刪除。");
 }
 
 bool ShouldGoBackForDownload(bool complete, bool wentBackAlready, const QString& browserUrl,

@@ -43,12 +43,15 @@ class DownloadItem {
   virtual bool IsComplete() const = 0;
   virtual bool IsInProgress() const = 0;
   virtual QString GetURL() const = 0;
+  // Since the user's last click or key in the browser that got it; -1: none.
+  virtual qint64 MsSinceUserInput() const = 0;
 };
 
 class DownloadCallback {
  public:
   virtual ~DownloadCallback() = default;
   // Proposes `path` and, when asked, lets the user choose in a save dialog.
+  // Not calling it refuses the download.
   virtual void Continue(const QString& path, bool showDialog) = 0;
 };
 

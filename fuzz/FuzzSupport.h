@@ -177,7 +177,9 @@ class PlatformRecorder {
       return MessageBoxAnswer::Ok;
     };
     Platform().requestOpenGameWindow = [this](const QString& url) { gameWindows << url; };
-    Platform().saveFileDialog = [](const SaveDialogRequest&) { return QString(); };
+    Platform().saveFileDialog = [](const SaveDialogRequest&, SaveDialogDone done) {
+      if (done) done(QString());
+    };
     Platform().deleteAllCookies = [] {};
   }
   ~PlatformRecorder() { Platform() = PlatformHooks(); }

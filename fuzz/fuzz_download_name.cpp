@@ -31,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& url = texts[0];
   const QString& folder = texts[1];
 
+  // The same text as the server's own name (Content-Disposition) goes the same way.
+  const QString fromServer = ProposedDownloadName(folder, url);
+  const std::string serverDetail = "suggested " + fuzz::Show(folder) + " name " + fuzz::Show(fromServer);
+  FUZZ_CHECK(!fromServer.isEmpty() && !fromServer.startsWith(QLatin1Char('.')), serverDetail);
+  FUZZ_CHECK(!fromServer.contains(QLatin1Char('/')) && !fromServer.contains(QStringLiteral("..")),
+             serverDetail);
+  FUZZ_CHECK(fromServer.toUtf8().size() <= 255, serverDetail);
+
   const QString name = DownloadFileName(url);
   const std::string detail = "url " + fuzz::Show(url) + " name " + fuzz::Show(name);
   FUZZ_CHECK(!name.isEmpty(), detail);

@@ -216,8 +216,10 @@ void VexaGameView::OnTitleBarCommand(int id) {
       box.caption = kNoticeCaption;
       box.buttons = MessageBoxButtons::YesNo;
       box.icon = MessageBoxIcon::Information;
-      if (ShowMessageBox(box) == MessageBoxAnswer::Yes && Platform().deleteAllCookies)
-        Platform().deleteAllCookies();
+      // The game goes on while the player decides.
+      ShowMessageBoxLater(box, [](MessageBoxAnswer answer) {
+        if (answer == MessageBoxAnswer::Yes && Platform().deleteAllCookies) Platform().deleteAllCookies();
+      });
       break;
     }
     case GameAction::OpenPage:

@@ -2,12 +2,34 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
 #include "engine/Runtime.h"
 #include "platform/ArtCache.h"
 #include "platform/Platform.h"
+
+namespace {
+void SetUpBox(QMessageBox& box, const MessageBoxRequest& r) {
+  box.setWindowTitle(r.caption);
+  box.setText(r.text);
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon(r.icon == MessageBoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
+  if (r.buttons == MessageBoxButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+}
+
+MessageBoxAnswer AnswerOf(const MessageBoxRequest& r, int result) {
+  if (r.buttons != MessageBoxButtons::YesNo) return MessageBoxAnswer::Ok;
+  return result == QMessageBox::Yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+}
+}  // namespace
 
 void InstallQtPlatform() {
   InitArtResources();
@@ -18,22 +40,39 @@ void InstallQtPlatform() {
   };
   hooks.messageBox = [](const MessageBoxRequest& r) {
     QMessageBox box(qobject_cast<QWidget*>(r.owner));
-    box.setWindowTitle(r.caption);
-    box.setText(r.text);
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(r.icon == MessageBoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
-    if (r.buttons == MessageBoxButtons::YesNo) {
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
-      box.setEscapeButton(QMessageBox::No);
-      return box.exec() == QMessageBox::Yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return MessageBoxAnswer::Ok;
+    SetUpBox(box, r);
+    const int result = box.exec();
+    return AnswerOf(r, result);
   };
-  hooks.saveFileDialog = [](const SaveDialogRequest& r) {
-    return QFileDialog::getSaveFileName(qobject_cast<QWidget*>(r.owner), QString(), r.proposedPath);
+  hooks.messageBoxLater = [](const MessageBoxRequest& r, MessageBoxDone done) {
+    // Modal to its window only (or to none): the pages, the engine and the
+    // other windows go on while it waits.
+    auto* box = new QMessageBox(qobject_cast<QWidget*>(r.owner));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    SetUpBox(*box, r);
+    QObject::connect(box, &QDialog::finished, box, [r, done = std::move(done)](int result) {
+      if (done) done(AnswerOf(r, result));
+    });
+    if (r.owner) {
+      box->open();
+    } else {
+      box->show();
+    }
+  };
+  hooks.saveFileDialog = [](const SaveDialogRequest& r, SaveDialogDone done) {
+    auto* dialog = new QFileDialog(qobject_cast<QWidget*>(r.owner), QStringLiteral("儲存檔案"));
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QFileInfo proposed(r.proposedPath);
+    dialog->setDirectory(proposed.absolutePath());
+    dialog->selectFile(proposed.fileName());
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+      const QStringList chosen = dialog->selectedFiles();
+      if (done) done(result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString());
+    });
+    dialog->open();
   };
   hooks.deleteAllCookies = [] { DeleteAllCookies(); };
 }

@@ -34,8 +34,9 @@ bool VexaCefV8Handler::Execute(const BrowserPtr& browser, const QString& name,
     box.text = text;
     box.caption = QStringLiteral("ssss");
     box.buttons = MessageBoxButtons::Ok;
-    ShowMessageBox(box);
-    SendLoginMessage(browser, user, password);
+    // From inside the page's call: a box that waited here would stall every page.
+    ShowMessageBoxLater(
+        box, [browser, user, password](MessageBoxAnswer) { SendLoginMessage(browser, user, password); });
     return true;
   }
   if (name == QLatin1String("GetId") && arguments.isEmpty()) {

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -90,34 +89,6 @@ class QtMenuModel : public MenuModel {
  private:
   QMenu* m_menu;
   BrowserView* m_view;
-};
-
-class QtDownloadItem : public DownloadItem {
- public:
-  explicit QtDownloadItem(QWebEngineDownloadRequest* r) : m_request(r) {}
-  quint32 GetId() const override { return m_request->id(); }
-  bool IsComplete() const override {
-    return m_request->state() == QWebEngineDownloadRequest::DownloadCompleted;
-  }
-  bool IsInProgress() const override {
-    return m_request->state() == QWebEngineDownloadRequest::DownloadInProgress;
-  }
-  QString GetURL() const override { return EngineUrlText(m_request->url()); }
-
- private:
-  QWebEngineDownloadRequest* m_request;
-};
-
-class QtDownloadCallback : public DownloadCallback {
- public:
-  void Continue(const QString& path, bool showDialog) override {
-    m_called = true;
-    m_path = path;
-    m_showDialog = showDialog;
-  }
-  bool m_called = false;
-  QString m_path;
-  bool m_showDialog = false;
 };
 
 }  // namespace
@@ -452,15 +423,32 @@ bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
   return QWebEngineView::eventFilter(watched, e);
 }
 
+qint64 BrowserView::MsSinceUserInput() const {
+  return m_lastUserInputMs < 0 ? -1 : SteadyClockMs() - m_lastUserInputMs;
+}
+
 bool BrowserView::HandleInput(QEvent* e) {
   // Events from the window system only: a page's made-up DOM events never get here.
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
     case QEvent::TouchBegin:
       m_lastUserInputMs = SteadyClockMs();
       break;
+    case QEvent::KeyPress: {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      m_lastUserInputMs = SteadyClockMs();
+      m_keys.Pressed(KeyPairing::KeyOf(k->nativeScanCode(), k->key()));
+      break;
+    }
+    case QEvent::KeyRelease: {
+      // A release whose press went elsewhere (the Enter that closed a
+      // dialog) is not the page's.
+      const auto* k = static_cast<QKeyEvent*>(e);
+      if (!k->isAutoRepeat() && !m_keys.Released(KeyPairing::KeyOf(k->nativeScanCode(), k->key())))
+        return true;
+      break;
+    }
     default:
       break;
   }
@@ -511,47 +499,4 @@ void BrowserView::contextMenuEvent(QContextMenuEvent* e) {
   if (!menu) return;
   menu->setAttribute(Qt::WA_DeleteOnClose, true);
   menu->popup(e->globalPos());
-}
-
-// ---- downloads ----
-
-void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
-  auto* page = qobject_cast<BrowserPage*>(request->page());
-  BrowserView* view = page ? qobject_cast<BrowserView*>(page->parent()) : nullptr;
-  if (!view) {
-    request->cancel();
-    return;
-  }
-  std::shared_ptr<BrowserClient> client = view->Client();
-  std::weak_ptr<QtBrowser> weak = view->Handle();
-  QtDownloadItem item(request);
-  QtDownloadCallback callback;
-  client->OnBeforeDownload(view->Handle(), item, request->suggestedFileName(), callback);
-  if (!callback.m_called) {
-    request->cancel();
-    return;
-  }
-  QString path = callback.m_path;
-  if (callback.m_showDialog) {
-    SaveDialogRequest dialog;
-    dialog.owner = view->window();
-    dialog.proposedPath = path;
-    path = Platform().saveFileDialog ? Platform().saveFileDialog(dialog) : QString();
-  }
-  if (path.isEmpty()) {
-    request->cancel();
-    return;
-  }
-  const QFileInfo target(path);
-  request->setDownloadDirectory(target.absolutePath());
-  request->setDownloadFileName(target.fileName());
-  auto update = [request, client, weak] {
-    if (auto browser = weak.lock()) {
-      QtDownloadItem current(request);
-      client->OnDownloadUpdated(browser, current);
-    }
-  };
-  QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, update);
-  QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, request, update);
-  request->accept();
 }

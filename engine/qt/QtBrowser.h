@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 
 #include "browser/DialogRules.h"
+#include "browser/KeyPairing.h"
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
 
@@ -110,6 +112,8 @@ class BrowserView : public QWebEngineView {
 
   // The user's last button or key press in this view (SteadyClockMs), < 0 never.
   qint64 LastUserInputMs() const { return m_lastUserInputMs; }
+  // Since the user's last click or key in this view; -1 before the first.
+  qint64 MsSinceUserInput() const;
 
  protected:
   bool event(QEvent* e) override;
@@ -127,6 +131,7 @@ class BrowserView : public QWebEngineView {
   bool m_spare;
   bool m_showPending = false;
   qint64 m_lastUserInputMs = -1;
+  KeyPairing m_keys;
 };
 
 // Routes a download of the global profile to the client of its view.

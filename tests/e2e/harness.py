@@ -706,6 +706,21 @@ def require_tools(*extra):
         raise AssertionError("launcher not built: %s" % LAUNCHER)
 
 
+def click_page(session, tools, x, y, tries=5):
+    """Clicks at screen position x, y into the page that `tools` drives, again
+    until the page has seen it: a page that has just loaded takes input only
+    once it is on screen."""
+    arm = ("window.__vexaDown = false; if (!window.__vexaDownHook) { window.__vexaDownHook = 1;"
+           " addEventListener('mousedown', function () { window.__vexaDown = true; }, true); } true")
+    for _ in range(tries):
+        tools.evaluate(arm)
+        session.click(x, y)
+        with contextlib.suppress(AssertionError):
+            wait_until(lambda: tools.evaluate("window.__vexaDown"), 3.0, "the page to see the click")
+            return
+    raise AssertionError("the page never saw the click at %d,%d" % (x, y))
+
+
 class PortalTestCase(unittest.TestCase):
     """One launcher showing the portal for the whole class, in a fresh session."""
 

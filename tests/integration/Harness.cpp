@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -106,9 +107,29 @@ void InstallRecordingHooks() {
     if (!S().answers.isEmpty()) return S().answers.takeFirst();
     return r.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
   };
-  hooks.saveFileDialog = [](const SaveDialogRequest& r) {
+  // Boxes and dialogs that return at once get their answer from the loop, as
+  // a user's would come.
+  hooks.messageBoxLater = [](const MessageBoxRequest& r, MessageBoxDone done) {
+    S().boxes.push_back(r);
+    MessageBoxAnswer answer =
+        r.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+    if (!S().answers.isEmpty()) answer = S().answers.takeFirst();
+    QMetaObject::invokeMethod(
+        qApp,
+        [answer, done] {
+          if (done) done(answer);
+        },
+        Qt::QueuedConnection);
+  };
+  hooks.saveFileDialog = [](const SaveDialogRequest& r, SaveDialogDone done) {
     S().saveDialogs.push_back(r);
-    return S().savePath;
+    const QString path = S().savePath;
+    QMetaObject::invokeMethod(
+        qApp,
+        [path, done] {
+          if (done) done(path);
+        },
+        Qt::QueuedConnection);
   };
 }
 
@@ -265,6 +286,17 @@ bool ClickElement(BrowserView* view, const QString& id) {
       return true;
   }
   return false;
+}
+
+bool ClickNewLink(BrowserView* view, const QString& href) {
+  const QString link = QStringLiteral("vexa-test-link");
+  RunJs(view, QStringLiteral("(function(){var a=document.getElementById('%1');"
+                             "if(!a){a=document.createElement('a');a.id='%1';a.textContent='link';"
+                             "document.body.prepend(a);}a.href=%2;return true;})()")
+                  .arg(link, QString::fromUtf8(QJsonDocument(QJsonArray{href}).toJson(QJsonDocument::Compact))
+                                 .mid(1)
+                                 .chopped(1)));
+  return ClickElement(view, link);
 }
 
 bool HoverElement(BrowserView* view, const QString& id) {

@@ -35,6 +35,9 @@ QVariant RunJs(BrowserView* view, const QString& code, int ms = 15000);
 // A real click (a user gesture, as pop-ups need) in the middle of the
 // element with this id, scrolled into view first.
 bool ClickElement(BrowserView* view, const QString& id);
+// Puts a link to `href` at the top of the page and clicks it (a download or
+// navigation the user started).
+bool ClickNewLink(BrowserView* view, const QString& href);
 // Moves the pointer (no button) to the middle of that element.
 bool HoverElement(BrowserView* view, const QString& id);
 // The main frame's document has finished loading (asks the page once).

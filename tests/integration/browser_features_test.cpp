@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,7 +130,7 @@ TEST_P(BrowserFeaturesTest, DownloadGoesThroughTheSaveDialogAndTheGameStays) {
   const qsizetype dialogsBefore = SaveDialogsShown().size();
   const QString pageUrl = UrlOf(m_view);
   // "play" in the query keeps the request in the game window.
-  RunJs(m_view, QStringLiteral("location.href = '/download/sample.bin?from=play'; true"));
+  ASSERT_TRUE(ClickNewLink(m_view, QStringLiteral("/download/sample.bin?from=play")));
   ASSERT_TRUE(WaitFor([&] { return TraceSeen(kDownloadDoneTrace); }, 20000));
   ASSERT_EQ(SaveDialogsShown().size(), dialogsBefore + 1);
   const SaveDialogRequest dialog = SaveDialogsShown().last();
@@ -147,15 +149,14 @@ TEST_P(BrowserFeaturesTest, DownloadGoesThroughTheSaveDialogAndTheGameStays) {
 }
 
 TEST_P(BrowserFeaturesTest, CancelledSaveDialogWritesNothing) {
-  QTemporaryDir dir;
   AnswerSaveDialog(QString());
   const qsizetype dialogsBefore = SaveDialogsShown().size();
-  RunJs(m_view, QStringLiteral("location.href = '/download/other.bin?from=play'; true"));
-  // The answer cancels the download inside the request itself.
+  ASSERT_TRUE(ClickNewLink(m_view, QStringLiteral("/download/other.bin?from=play")));
   ASSERT_TRUE(WaitFor([&] { return SaveDialogsShown().size() == dialogsBefore + 1; }));
-  QCoreApplication::processEvents();
+  const QString folder = QFileInfo(SaveDialogsShown().last().proposedPath).absolutePath();
+  // The part written while the dialog was open goes with the answer.
+  EXPECT_TRUE(WaitFor([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(); }));
   EXPECT_FALSE(TraceSeen(kDownloadDoneTrace));
-  EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, BrowserFeaturesTest,

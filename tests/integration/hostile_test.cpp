@@ -507,7 +507,7 @@ TEST_F(HostileTest, HostileDownloadNamesStayInsideTheDownloadFolder) {
   for (const char* raw : names) {
     const QString name = QString::fromLatin1(raw);
     const qsizetype before = SaveDialogsShown().size();
-    Fire(PortalView(), QStringLiteral("location.href = %1").arg(Js(QStringLiteral("/download/") + name)));
+    ASSERT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download/") + name)) << raw;
     ASSERT_TRUE(WaitFor([&] { return SaveDialogsShown().size() == before + 1; })) << raw;
     const QString proposed = SaveDialogsShown().last().proposedPath;
     const QFileInfo info(proposed);

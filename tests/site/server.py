@@ -299,6 +299,56 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body[i * step:(i + 1) * step])
             time.sleep(SLOW_SECONDS / SLOW_CHUNKS)
 
+    def named_download(self, disposition):
+        # The address's last segment is not the name: the header is.
+        self.send(200, "application/octet-stream", payload(DOWNLOAD_SIZE),
+                  [("Content-Disposition", disposition)])
+
+    def big_download(self):
+        # Announces `size` bytes (10 GB by default) and sends them until the
+        # client leaves, `pace` ms between chunks; never holds them in memory.
+        size = int(self.params.get("size", str(10 * 1024 ** 3)))
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Content-Disposition", 'attachment; filename="big.iso"')
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        chunk = _PERIOD * 256
+        pace = float(self.params.get("pace", "0")) / 1000.0  # seconds between 64 KiB chunks
+        sent = 0
+        try:
+            while sent < size:
+                n = min(len(chunk), size - sent)
+                self.wfile.write(chunk[:n])
+                sent += n
+                if pace:
+                    time.sleep(pace)
+        except OSError:
+            pass
+
+    def cut_download(self):
+        # Half of the announced body, then the connection is reset.
+        body = payload(DOWNLOAD_SIZE)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body) * 2))
+        self.send_header("Content-Disposition", 'attachment; filename="cut.bin"')
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.reset()
+
+    def poll(self):
+        # Answered at once: what a game's heartbeat gets.
+        self.server.stats.beacon("poll")
+        self.send(200, "text/plain; charset=utf-8", b"pong")
+
     # --- counters -------------------------------------------------------
 
     def beacon(self):
@@ -383,6 +433,13 @@ EXACT = {
     "/hang": Handler.hang,
     "/reset": Handler.reset,
     "/garbage": Handler.garbage,
+    "/cd-plain": lambda h: h.named_download('attachment; filename="report-2024.pdf"'),
+    "/cd-utf8": lambda h: h.named_download(
+        "attachment; filename*=UTF-8''%E9%81%8A%E6%88%B2%E8%A3%9C%E4%B8%81%20v1.2.zip"),
+    "/download-big": Handler.big_download,
+    "/download-cut": Handler.cut_download,
+    "/poll": Handler.poll,
+    "/poll-page": lambda h: h.simple("poll-page", "心跳", "poll.html"),
     "/favicon.ico": Handler.favicon,
     "/site.css": Handler.css,
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/Edition.h"
+#include "browser/DownloadRules.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "browser/VexaSimleClient.h"
@@ -203,11 +206,51 @@ TYPED_TEST(SharedClientBehaviour, DownloadIsProposedInTheDownloadFolderWithTheDi
   ASSERT_TRUE(home.isValid());
   ScopedEnv homeEnv("HOME", home.path());
   ScopedEnv configEnv("XDG_CONFIG_HOME", home.path() + QStringLiteral("/.config"));
-  FakeDownloadItem item(1, QStringLiteral("http://h.test/dl/..%2Fgame%20setup.exe?x=1"));
+  const QString url = QStringLiteral("http://h.test/dl/..%2Fgame%20setup.exe?x=1");
+  const QString downloads = home.path() + QStringLiteral("/Downloads");
+  struct Case {
+    QString suggested;
+    QString path;
+  };
+  const std::vector<Case> cases = {
+      // The server's name (Content-Disposition, as the engine read it), made harmless.
+      {QStringLiteral("report-2024.pdf"), downloads + QStringLiteral("/report-2024.pdf")},
+      {QStringLiteral("../遊戲補丁 v1.2.zip"), downloads + QStringLiteral("/遊戲補丁 v1.2.zip")},
+      {QString(), downloads + QStringLiteral("/game setup.exe")},
+  };
+  for (const Case& c : cases) {
+    // The download folder is made when it is missing.
+    QDir(downloads).removeRecursively();
+    FakeDownloadItem item(1, url);
+    FakeDownloadCallback callback;
+    this->client->OnBeforeDownload(this->mainBrowser, item, c.suggested, callback);
+    EXPECT_EQ(callback.paths, QStringList{c.path});
+    EXPECT_EQ(callback.dialogs, std::vector<bool>{true});
+    EXPECT_TRUE(QFileInfo(downloads).isDir());
+  }
+  // Where the download folder cannot be made, HOME.
+  QDir(downloads).removeRecursively();
+  QFile blocker(downloads);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  FakeDownloadItem item(2, url);
   FakeDownloadCallback callback;
-  this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("suggested.bin"), callback);
-  EXPECT_EQ(callback.paths, QStringList{home.path() + QStringLiteral("/Downloads/game setup.exe")});
-  EXPECT_EQ(callback.dialogs, std::vector<bool>{true});
+  this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("a.bin"), callback);
+  EXPECT_EQ(callback.paths, QStringList{home.path() + QStringLiteral("/a.bin")});
+  EXPECT_TRUE(this->mainBrowser->Untouched());
+}
+
+TYPED_TEST(SharedClientBehaviour, DownloadTheUserDidNotStartGetsNoDialog) {
+  QTemporaryDir home;
+  ScopedEnv homeEnv("HOME", home.path());
+  TraceCapture traces;
+  for (qint64 sinceInput : {qint64(-1), kUserDownloadWindowMs + 1, qint64(3600000)}) {
+    FakeDownloadItem item(3, QStringLiteral("http://h.test/garbage"), false, sinceInput);
+    FakeDownloadCallback callback;
+    this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("x.bin"), callback);
+    EXPECT_TRUE(callback.paths.isEmpty()) << sinceInput;
+  }
+  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 3);
   EXPECT_TRUE(this->mainBrowser->Untouched());
 }
 

@@ -117,4 +117,129 @@ TEST(ShouldGoBackForDownload, OnceAndOnlyOnTheDownloadsOwnAddress) {
   }
 }
 
+TEST(ProposedDownloadName, TheServersNameWinsAndIsMadeHarmless) {
+  struct Case {
+    QString suggested;  // as the engine read Content-Disposition
+    QString url;
+    QString name;
+  };
+  const QString url = QStringLiteral("http://h.test/dl/cd-plain");
+  const std::vector<Case> cases = {
+      {QStringLiteral("report-2024.pdf"), url, QStringLiteral("report-2024.pdf")},
+      {QStringLiteral("遊戲補丁 v1.2.zip"), url, QStringLiteral("遊戲補丁 v1.2.zip")},
+      // The same rule as for the URL's name.
+      {QStringLiteral("../../.bashrc"), url, QStringLiteral("bashrc")},
+      {QStringLiteral("a\\b/c.exe"), url, QStringLiteral("abc.exe")},
+      {QStringLiteral("invoice\u202Etxt.exe"), url, QStringLiteral("invoicetxt.exe")},
+      {QStringLiteral(".hidden."), url, QStringLiteral("hidden")},
+      // No usable name from the server: the URL's.
+      {QString(), url, QStringLiteral("cd-plain")},
+      {QStringLiteral("   "), url, QStringLiteral("cd-plain")},
+      {QStringLiteral(".."), url, QStringLiteral("cd-plain")},
+      {QStringLiteral("\u200B"), QStringLiteral("http://h.test/"), QStringLiteral("download")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProposedDownloadName(c.suggested, c.url), c.name) << c.suggested.toStdString();
+  EXPECT_EQ(ProposedDownloadPath(QStringLiteral("r.pdf"), url, QStringLiteral("/home/p/Downloads/")),
+            QStringLiteral("/home/p/Downloads/r.pdf"));
+  const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".zip");
+  EXPECT_LE(ProposedDownloadName(longName, url).toUtf8().size(), 255);
+}
+
+TEST(DownloadFolderCandidates, DownloadFolderThenHomeNeverTheWorkingFolder) {
+  struct Case {
+    QString downloads;
+    QString home;
+    QStringList folders;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("/home/p/Downloads"),
+       QStringLiteral("/home/p"),
+       {QStringLiteral("/home/p/Downloads"), QStringLiteral("/home/p")}},
+      {QStringLiteral("/home/p/"), QStringLiteral("/home/p"), {QStringLiteral("/home/p")}},
+      {QString(), QStringLiteral("/home/p"), {QStringLiteral("/home/p")}},
+      {QStringLiteral("Downloads"), QStringLiteral("/home/p"), {QStringLiteral("/home/p")}},
+      {QStringLiteral("/d/../e"), QString(), {QStringLiteral("/e")}},
+      {QString(), QString(), {}},
+      {QStringLiteral("."), QStringLiteral("relative"), {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DownloadFolderCandidates(c.downloads, c.home), c.folders) << c.downloads.toStdString();
+}
+
+TEST(PartialDownloadName, HiddenBesideTheFileAndWithinTheNameLimit) {
+  struct Case {
+    QString name;
+    int attempt;
+    QString partial;
+  };
+  const QString fits =
+      QString(238, QLatin1Char('n')) + QStringLiteral(".z");  // 254 with ".", ".part", ".download"
+  const QString tooLong = fits + QLatin1Char('n');
+  const std::vector<Case> cases = {
+      {QStringLiteral("a.zip"), 0, QStringLiteral(".a.zip.part")},
+      {QStringLiteral("a.zip"), 2, QStringLiteral(".a.zip-2.part")},
+      {fits, 0, QLatin1Char('.') + fits + QStringLiteral(".part")},
+      {tooLong, 0, QStringLiteral(".download-7.part")},
+      {tooLong, 3, QStringLiteral(".download-7-3.part")},
+      {QString(), 0, QStringLiteral(".download-7.part")},
+  };
+  for (const Case& c : cases) {
+    const QString partial = PartialDownloadName(c.name, 7, c.attempt);
+    EXPECT_EQ(partial, c.partial) << c.name.size();
+    EXPECT_LE((partial + QStringLiteral(".download")).toUtf8().size(), 255);
+  }
+}
+
+TEST(IsUserStartedDownload, OnlyShortlyAfterTheUsersOwnInput) {
+  const std::vector<std::pair<qint64, bool>> cases = {
+      {-1, false}, {0, true}, {300, true}, {kUserDownloadWindowMs, true}, {kUserDownloadWindowMs + 1, false},
+  };
+  for (const auto& [ms, offered] : cases) EXPECT_EQ(IsUserStartedDownload(ms), offered) << ms;
+}
+
+TEST(DownloadProgressText, PercentAndBytes) {
+  struct Case {
+    qint64 received;
+    qint64 total;
+    int percent;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {0, 1000, 0, QStringLiteral("0% (0 B / 1000 B)")},
+      {512 * 1024, 1024 * 1024, 50, QStringLiteral("50% (512.0 KB / 1.0 MB)")},
+      {1024 * 1024 - 1, 1024 * 1024, 99, QStringLiteral("99% (1024.0 KB / 1.0 MB)")},
+      {10LL << 30, 10LL << 30, 100, QStringLiteral("100% (10.00 GB / 10.00 GB)")},
+      {(5LL << 30) + 1, 10LL << 30, 50, QStringLiteral("50% (5.00 GB / 10.00 GB)")},
+      // The server sent more than it announced, or announced nothing.
+      {2000, 1000, 100, QStringLiteral("100% (2.0 KB / 1000 B)")},
+      {3 * 1024 * 1024, -1, -1, QStringLiteral("3.0 MB")},
+      {-5, 0, -1, QStringLiteral("0 B")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DownloadPercent(c.received, c.total), c.percent) << c.received << "/" << c.total;
+    EXPECT_EQ(DownloadProgressText(c.received, c.total), c.text) << c.received << "/" << c.total;
+  }
+}
+
+TEST(DownloadFailureText, SaysWhyAndThatThePartIsGone) {
+  struct Case {
+    int reason;
+    QString why;
+  };
+  const std::vector<Case> cases = {
+      {3, QStringLiteral("磁碟空間不足")},  {2, QStringLiteral("沒有權限")},
+      {1, QStringLiteral("無法寫入")},      {6, QStringLiteral("無法寫入")},
+      {20, QStringLiteral("網路連線中斷")}, {22, QStringLiteral("網路連線中斷")},
+      {30, QStringLiteral("伺服器出錯")},   {36, QStringLiteral("伺服器出錯")},
+      {0, QStringLiteral("沒有下載完成")},  {99, QStringLiteral("沒有下載完成")},
+  };
+  for (const Case& c : cases) {
+    const QString text = DownloadFailureText(c.reason, QStringLiteral("big.iso"));
+    EXPECT_TRUE(text.contains(c.why)) << c.reason << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("「big.iso」"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("已刪除"))) << text.toStdString();
+  }
+}
+
 }  // namespace

@@ -65,4 +65,44 @@ TEST(ShowMessageBox, WithoutAHookAQuestionIsAnsweredNo) {
   EXPECT_EQ(ShowMessageBox(MessageBoxRequest{}), MessageBoxAnswer::Ok);
 }
 
+TEST(WhenNoQuestionOpen, WaitsUntilTheWaitingQuestionIsAnswered) {
+  PlatformHooks saved = Platform();
+  QStringList order;
+  Platform().messageBox = [&](const MessageBoxRequest&) {
+    EXPECT_TRUE(QuestionOpen());
+    // A save dialog asked for while the close question waits.
+    WhenNoQuestionOpen([&] { order << QStringLiteral("dialog"); });
+    order << QStringLiteral("answered");
+    return MessageBoxAnswer::No;
+  };
+  EXPECT_FALSE(QuestionOpen());
+  MessageBoxRequest question;
+  question.buttons = MessageBoxButtons::YesNo;
+  EXPECT_EQ(ShowMessageBox(question), MessageBoxAnswer::No);
+  EXPECT_FALSE(QuestionOpen());
+  EXPECT_EQ(order, (QStringList{QStringLiteral("answered"), QStringLiteral("dialog")}));
+  // With no question open, at once; a box that returns at once is no waiting question.
+  Platform().messageBox = nullptr;
+  Platform().messageBoxLater = [&](const MessageBoxRequest&, MessageBoxDone) {
+    EXPECT_FALSE(QuestionOpen());
+    WhenNoQuestionOpen([&] { order << QStringLiteral("now"); });
+  };
+  ShowMessageBoxLater(question, {});
+  EXPECT_EQ(order.last(), QStringLiteral("now"));
+  Platform() = saved;
+}
+
+TEST(ShowMessageBoxLater, WithoutItsOwnHookTheWaitingBoxAnswers) {
+  PlatformHooks saved = Platform();
+  Platform().messageBoxLater = nullptr;
+  Platform().messageBox = [](const MessageBoxRequest&) { return MessageBoxAnswer::Yes; };
+  MessageBoxAnswer got = MessageBoxAnswer::Ok;
+  MessageBoxRequest question;
+  question.buttons = MessageBoxButtons::YesNo;
+  ShowMessageBoxLater(question, [&](MessageBoxAnswer a) { got = a; });
+  EXPECT_EQ(got, MessageBoxAnswer::Yes);
+  ShowMessageBoxLater(question, {});  // no one to tell: fine
+  Platform() = saved;
+}
+
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "engine/BrowserClient.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QtBrowser;
+class QWebEngineDownloadRequest;
+
+// The small window that shows a running download: name, percentage, bytes
+// and a cancel button.
+class DownloadProgressWindow : public QWidget {
+  Q_OBJECT
+ public:
+  DownloadProgressWindow(QWidget* owner, const QString& fileName);
+  void Show(qint64 received, qint64 total);
+
+  // Fixed places, so that tests can click the button where a user would.
+  static constexpr QSize kSize{380, 118};
+  static constexpr QRect kCancelRect{282, 80, 86, 28};
+
+ signals:
+  void cancelRequested();
+
+ private:
+  QLabel* m_name;
+  QProgressBar* m_bar;
+  QLabel* m_bytes;
+  QPushButton* m_cancel;
+};
+
+// One download, from the engine's request to the file in its place. The
+// engine writes into a partial file beside the proposed one while the save
+// dialog is open (the engine's callback must not wait for the user); the
+// answer moves it into place, or cancels and removes it. A failure tells the
+// user and removes the part.
+class DownloadJob : public QObject {
+  Q_OBJECT
+ public:
+  DownloadJob(QWebEngineDownloadRequest* request, std::shared_ptr<BrowserClient> client,
+              std::weak_ptr<QtBrowser> browser, QWidget* window, QString partialPath);
+  ~DownloadJob() override;
+
+  // Asks where to save, proposing `proposedPath`; answers come to OnAnswer.
+  void AskWhereToSave(const QString& proposedPath);
+  // Saves to `path` without asking.
+  void OnAnswer(const QString& path);
+
+ private:
+  enum class Engine { Running, Completed, Failed, Cancelled };
+
+  void OnStateChanged();
+  void OnProgress();
+  void PlaceFile();
+  void Fail(int reason);
+  void Abandon(const QString& why);
+  void RemovePartial();
+  void TellClient(bool complete);
+  void CloseProgress();
+
+  QPointer<QWebEngineDownloadRequest> m_request;
+  std::shared_ptr<BrowserClient> m_client;
+  std::weak_ptr<QtBrowser> m_browser;
+  QPointer<QWidget> m_window;
+  QPointer<DownloadProgressWindow> m_progress;
+  QString m_partial;
+  QString m_target;  // chosen by the user
+  QString m_url;
+  quint32 m_id = 0;
+  Engine m_engine = Engine::Running;
+  int m_failReason = 0;
+  bool m_answered = false;
+  bool m_finished = false;  // placed, failed or abandoned: nothing more to do
+};
