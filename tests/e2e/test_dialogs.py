@@ -11,9 +11,6 @@ import unittest
 
 import harness as h
 
-# Wide enough that no title text lies over the title bar's buttons.
-h.SCREEN = (1920, 1080)
-
 SAVE_TITLE = "儲存檔案"
 PROGRESS_TITLE = "下載中"
 PROGRESS_CANCEL = (282 + 43, 80 + 14)  # centre of the progress window's cancel button
