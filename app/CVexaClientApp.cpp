@@ -1,6 +1,5 @@
 #include "app/CVexaClientApp.h"
 
-#include <QDir>
 #include <QFile>
 #include <vector>
 
@@ -48,11 +47,8 @@ int DispatchEngineSubprocess(int argc, char** argv) {
 }
 
 void ConfigureGraphics() {
-  const bool renderNode =
-      !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-  if (ShouldSkipGlIntegration(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), renderNode)) {
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    // The engine's views then draw with the software scene graph.
+  if (UsesSoftwareScene(qgetenv("QT_XCB_GL_INTEGRATION"))) {
+    // Without GL the engine's views draw with the software scene graph.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
     // The engine shares its GL context with the toolkit's.

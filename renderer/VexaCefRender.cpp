@@ -1,10 +1,18 @@
 #include "renderer/VexaCefRender.h"
 
+#include <QDir>
+
 #include "build_config.h"
 #include "engine/CommandLine.h"
 #include "platform/Trace.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/VexaCefV8Handler.h"
+
+bool MachineHasGpuRenderNode() {
+  return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
+VexaCefRender::VexaCefRender() : m_gpuRenderNode(MachineHasGpuRenderNode()) {}
 
 void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& commandLine) {
   commandLine.AppendSwitchWithValue(QStringLiteral("--device-scale-factor"), QStringLiteral("1"));
@@ -15,6 +23,8 @@ void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& c
   commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-version"), QStringLiteral("32.0.0.453"));
   commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-path"),
                                     QStringLiteral("pepflashplayer64_32_0_0_453.dll"));
+  // Real GPUs keep the engine's list of broken drivers.
+  if (!m_gpuRenderNode) commandLine.AppendSwitch(QStringLiteral("ignore-gpu-blocklist"));
 }
 
 std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() { return shared_from_this(); }

@@ -21,6 +21,12 @@ class VexaCefRender : public RuntimeApp,
                       public RenderProcessHandler,
                       public std::enable_shared_from_this<VexaCefRender> {
  public:
+  // Looks for a GPU render node on this machine.
+  VexaCefRender();
+  // `gpuRenderNode` false: GL is Mesa's software driver, which the engine's
+  // GPU list refuses for WebGL; games need it all the same.
+  explicit VexaCefRender(bool gpuRenderNode) : m_gpuRenderNode(gpuRenderNode) {}
+
   void OnBeforeCommandLineProcessing(const QString& processType, CommandLine& commandLine) override;
   std::shared_ptr<RenderProcessHandler> GetRenderProcessHandler() override;
 
@@ -30,4 +36,10 @@ class VexaCefRender : public RuntimeApp,
   bool ExecuteNative(const BrowserPtr& browser, const QString& name, const QList<ScriptValue>& arguments,
                      QVariant& retval) override;
   QString ExtensionSource() const override { return kAppExtensionSource; }
+
+ private:
+  bool m_gpuRenderNode;
 };
+
+// A GPU render node (/dev/dri/renderD*) exists on this machine.
+bool MachineHasGpuRenderNode();

@@ -238,6 +238,17 @@ class Handler(BaseHTTPRequestHandler):
         self.page("game", "Zhalvar 第 %s 伺服器" % server, load("game.html"),
                   {"SERVER": html.escape(server)}, edition=edition, page_class="game")
 
+    def arcade(self):
+        # A canvas game stand-in: WebGL probe, fullscreen, pointer lock and,
+        # with ?shapes=N, a busy 2D canvas (?w=, ?h= its size).
+        # The game window adds its own query after the address ("?v=2").
+        def number(name, default, top):
+            digits = re.match(r"\d*", self.params.get(name, "")).group(0)
+            return min(int(digits), top) if digits else default
+        self.page("arcade", "Zhalvar 街機", load("arcade.html"),
+                  {"SHAPES": str(number("shapes", 0, 100000)), "WIDTH": str(number("w", 1280, 4096)),
+                   "HEIGHT": str(number("h", 720, 4096))}, page_class="arcade")
+
     def login(self, inner):
         frame = '<iframe id="inner" src="/login/inner" title="內嵌登入"></iframe>'
         self.page("login-inner" if inner else "login", "內嵌登入" if inner else "會員登入",
@@ -344,6 +355,7 @@ class Handler(BaseHTTPRequestHandler):
 EXACT = {
     "/mini/index/91": lambda h: h.mini("orvl"),
     "/campaign/thinclient/zhalvar/": lambda h: h.mini("molt"),
+    "/mini/play/arcade": Handler.arcade,
     "/login": lambda h: h.login(False),
     "/login/inner": lambda h: h.login(True),
     "/static": lambda h: h.simple("static", "靜態頁面", "static.html"),

@@ -131,6 +131,7 @@ ROUTES = [
     (ORVL, "/static", 200, HTML, "static", set()),
     (ORVL, "/popups", 200, HTML, "popups", {"boom", "boom-game"}),
     (ORVL, "/many-games", 200, HTML, "many-games", {"many"}),
+    (ORVL, "/mini/play/arcade?v=2", 200, HTML, "arcade", {"stage", "fullscreen", "lock", "status"}),
     (ORVL, "/no/such/page", 404, HTML, "not-found", set()),
     (ORVL, "/mini/index/92", 404, HTML, "not-found", set()),
     (ORVL, "/favicon.ico", 204, None, None, set()),
@@ -232,6 +233,21 @@ class SiteTest(unittest.TestCase):
                 for id_ in ("service", "newtab-service"):
                     self.assertNotIn("play", urlsplit(doc.href(id_)).path)
                 self.assertEqual(doc.href("download"), "/download/sample.bin")
+
+    def test_arcade_sizes_and_shapes(self):
+        cases = [
+            # query, shapes, width, height
+            ("", "0", "1280", "720"),
+            # The game window adds "?v=2" after the page's own query.
+            ("?shapes=1500?v=2", "1500", "1280", "720"),
+            ("?shapes=40&w=800&h=600", "40", "800", "600"),
+            ("?shapes=x&w=-5&h=99999", "0", "1280", "4096"),
+        ]
+        for query, shapes, width, height in cases:
+            with self.subTest(query=query):
+                text = self.site.fetch("/mini/play/arcade" + query)[1].decode()
+                self.assertIn("var shapes = %s;" % shapes, text)
+                self.assertIn('width="%s" height="%s"' % (width, height), text)
 
     def test_cookie_set(self):
         cases = [
