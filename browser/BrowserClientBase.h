@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "browser/ClientRules.h"
 #include "engine/BrowserClient.h"
 
 // What the portal's and the game window's clients share: tracking of the
@@ -28,6 +29,8 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
   void OnStatusMessage(const BrowserPtr&, const QString&) override {}
   void OnLoadingStateChange(const BrowserPtr&, bool) override {}
+  bool OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) override;
+  void OnFullscreenModeChange(const BrowserPtr&, bool) override {}
 
   void OpenDevTools(BrowserPtr browser);
 
@@ -37,6 +40,8 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   int GetEdition() const { return m_nEdition; }
 
  protected:
+  virtual BrowserRole Role() const { return BrowserRole::Portal; }
+
   int m_nEdition;
   BrowserPtr m_browser;
   WindowHandle m_hBrowserWnd = 0;

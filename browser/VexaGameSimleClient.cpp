@@ -8,6 +8,11 @@ void VexaGameSimleClient::OnLoadingStateChange(const BrowserPtr&, bool isLoading
   if (!isLoading && m_onLoadEnd) m_onLoadEnd();
 }
 
+void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {
+  // Only the window's own page is granted the screen.
+  if (browser && !browser->IsPopup() && m_onFullscreen) m_onFullscreen(fullscreen);
+}
+
 bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr&, const QString& url, bool, bool, bool) {
   const GameNavigation n = DecideGameNavigation(m_nEdition, url);
   Trace(n.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace);

@@ -36,6 +36,9 @@ class Browser {
   // To the other side of this browser (page side or browser side); delivered
   // later, as a queued call, never inside the sender's call.
   virtual void SendProcessMessage(ProcessId target, const ProcessMessage& message) = 0;
+  // Takes the page out of fullscreen, where it is. (Esc frees a locked
+  // pointer in the engine itself.)
+  virtual void ExitFullscreen() = 0;
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

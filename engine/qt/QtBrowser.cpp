@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -44,6 +45,7 @@ WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type
 }
 
 int WindowsKeyCode(int qtKey) {
+  if (qtKey == Qt::Key_Escape) return 0x1B;
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) return qtKey;
   return 0;
@@ -210,6 +212,11 @@ void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& messa
       Qt::QueuedConnection);
 }
 
+void QtBrowser::ExitFullscreen() {
+  if (!m_view) return;
+  if (m_view->Page()->IsFullscreen()) m_view->Page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
 // ---- BrowserPage ----
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
@@ -217,6 +224,14 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   // Pop-ups come from the user's clicks; a script opening them in a loop
   // would keep the engine busy for minutes.
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // A page whose window may not take the screen is refused at once: the
+  // engine leaves a page's request unanswered when it is turned down later.
+  settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled,
+                           m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen));
+  connect(this, &QWebEnginePage::fullScreenRequested, this,
+          [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(request); });
+  connect(this, &QWebEnginePage::featurePermissionRequested, this,
+          [this](const QUrl& origin, Feature feature) { OnFeaturePermissionRequested(origin, feature); });
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
@@ -253,6 +268,25 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
   popup->setAttribute(Qt::WA_DeleteOnClose);
   request.openIn(popup->page());
   popup->show();
+}
+
+void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
+  if (request.toggleOn() &&
+      !m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen)) {
+    request.reject();
+    return;
+  }
+  // Leaving is always allowed.
+  request.accept();
+  m_fullscreen = request.toggleOn();
+  m_view->Client()->OnFullscreenModeChange(m_view->Handle(), m_fullscreen);
+}
+
+void BrowserPage::OnFeaturePermissionRequested(const QUrl& origin, Feature feature) {
+  // Other features stay unanswered, as they were.
+  if (feature != MouseLock) return;
+  const bool grant = m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::PointerLock);
+  setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {

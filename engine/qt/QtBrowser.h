@@ -11,6 +11,7 @@
 class BrowserView;
 class QMenu;
 class QWebEngineDownloadRequest;
+class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 
 // The handle the program holds for one view; it outlives the view harmlessly.
@@ -31,6 +32,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void CloseBrowser() override;
   void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
+  void ExitFullscreen() override;
 
   BrowserView* View() const { return m_view; }
   // An abnormal end of the page's renderer: reload once, not in a loop.
@@ -60,6 +62,8 @@ class BrowserPage : public QWebEnginePage {
  public:
   BrowserPage(QWebEngineProfile* profile, BrowserView* view);
 
+  bool IsFullscreen() const { return m_fullscreen; }
+
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -68,7 +72,10 @@ class BrowserPage : public QWebEnginePage {
 
  private:
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  void OnFullScreenRequested(QWebEngineFullScreenRequest& request);
+  void OnFeaturePermissionRequested(const QUrl& origin, Feature feature);
   BrowserView* m_view;
+  bool m_fullscreen = false;
 };
 
 // One embedded browser: a view with its own page, bound to a client.

@@ -35,7 +35,7 @@ TEST(ClientMenu, CommandIds) {
   EXPECT_EQ(kMenuDevTools, 1);
 }
 
-TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
+TEST(ClientKeys, OnlyRawKeyDownOfF5F12AndEscAct) {
   struct Case {
     KeyEventType type;
     int code;
@@ -55,6 +55,9 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
       {KeyEventType::RawKeyDown, 0x75, 0, BrowserAction::None},  // F6
       {KeyEventType::RawKeyDown, 0x7A, 0, BrowserAction::None},  // F11
       {KeyEventType::RawKeyDown, 0, 0, BrowserAction::None},
+      {KeyEventType::RawKeyDown, 0x1B, 0, BrowserAction::ExitFullscreen},
+      {KeyEventType::RawKeyDown, 0x1B, 0x2, BrowserAction::ExitFullscreen},
+      {KeyEventType::KeyUp, 0x1B, 0, BrowserAction::None},
   };
   for (const Case& c : cases) {
     KeyEvent e;
@@ -62,6 +65,30 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
     e.windows_key_code = c.code;
     e.modifiers = c.modifiers;
     EXPECT_EQ(KeyAction(e), c.action) << static_cast<int>(c.type) << " " << c.code;
+  }
+}
+
+TEST(PageFeatures, OnlyTheGameWindowsOwnPageTakesTheScreenOrThePointer) {
+  struct Case {
+    BrowserRole role;
+    PageFeature feature;
+    bool popup;
+    bool granted;
+  };
+  const std::vector<Case> cases = {
+      {BrowserRole::Game, PageFeature::Fullscreen, false, true},
+      {BrowserRole::Game, PageFeature::PointerLock, false, true},
+      // A pop-up or the developer tools would take the game window's place.
+      {BrowserRole::Game, PageFeature::Fullscreen, true, false},
+      {BrowserRole::Game, PageFeature::PointerLock, true, false},
+      {BrowserRole::Portal, PageFeature::Fullscreen, false, false},
+      {BrowserRole::Portal, PageFeature::PointerLock, false, false},
+      {BrowserRole::Portal, PageFeature::Fullscreen, true, false},
+      {BrowserRole::Portal, PageFeature::PointerLock, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GrantsPageFeature(c.role, c.feature, c.popup), c.granted)
+        << static_cast<int>(c.role) << " " << static_cast<int>(c.feature) << " " << c.popup;
   }
 }
 

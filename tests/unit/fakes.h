@@ -42,10 +42,11 @@ class FakeBrowser : public Browser {
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }
+  void ExitFullscreen() override { ++fullscreenExits; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
-    return reloads == 0 && goBacks == 0 && closes == 0 && mainFrameLoads.isEmpty() &&
+    return reloads == 0 && goBacks == 0 && closes == 0 && fullscreenExits == 0 && mainFrameLoads.isEmpty() &&
            focusedFrameLoads.isEmpty() && scripts.isEmpty() && devToolsClients.empty() && sent.empty();
   }
 
@@ -57,6 +58,7 @@ class FakeBrowser : public Browser {
   int reloads = 0;
   int goBacks = 0;
   int closes = 0;
+  int fullscreenExits = 0;
   QStringList mainFrameLoads;
   QStringList focusedFrameLoads;
   QStringList scripts;
