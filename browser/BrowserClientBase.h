@@ -29,6 +29,7 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
   void OnStatusMessage(const BrowserPtr&, const QString&) override {}
   void OnLoadingStateChange(const BrowserPtr&, bool) override {}
+  void OnLoadEnd(const BrowserPtr&, const QString&) override {}
   bool OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) override;
   void OnFullscreenModeChange(const BrowserPtr&, bool) override {}
 

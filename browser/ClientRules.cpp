@@ -35,3 +35,7 @@ bool GrantsPageFeature(BrowserRole role, PageFeature feature, bool popup) {
   }
   return false;
 }
+
+bool LoadEndShowsGameWindow(const QString& url) {
+  return !url.isEmpty() && url != QLatin1String("about:blank");
+}

@@ -1,11 +1,12 @@
 #include "browser/VexaGameSimleClient.h"
 
+#include "browser/ClientRules.h"
 #include "browser/NavigationRules.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 
-void VexaGameSimleClient::OnLoadingStateChange(const BrowserPtr&, bool isLoading) {
-  if (!isLoading && m_onLoadEnd) m_onLoadEnd();
+void VexaGameSimleClient::OnLoadEnd(const BrowserPtr&, const QString& url) {
+  if (m_onLoadEnd && LoadEndShowsGameWindow(url)) m_onLoadEnd();
 }
 
 void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {

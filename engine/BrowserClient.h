@@ -81,6 +81,8 @@ class BrowserClient {
 
   // The main frame began (true) or ended (false) loading a page.
   virtual void OnLoadingStateChange(const BrowserPtr& browser, bool isLoading) = 0;
+  // The main frame's load of `url` ended: loaded, failed or stopped.
+  virtual void OnLoadEnd(const BrowserPtr& browser, const QString& url) = 0;
 
   // The address of the link under the pointer; empty when it leaves links.
   virtual void OnStatusMessage(const BrowserPtr& browser, const QString& value) = 0;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -240,6 +241,10 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   });
   connect(this, &QWebEnginePage::loadFinished, this,
           [this](bool) { m_view->Client()->OnLoadingStateChange(m_view->Handle(), false); });
+  connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+      m_view->Client()->OnLoadEnd(m_view->Handle(), EngineUrlText(info.url()));
+  });
   connect(this, &QWebEnginePage::linkHovered, this,
           [this](const QString& url) { m_view->Client()->OnStatusMessage(m_view->Handle(), url); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -152,6 +153,34 @@ TEST_F(GamesTest, ThePortalRefusesTheScreenAndThePointer) {
   const QString asked = Js(portal, QStringLiteral("asked.sort().join('|')"));
   EXPECT_EQ(asked.toStdString(), "fullscreen refused|pointer refused");
   EXPECT_EQ(Portal()->geometry().size(), QSize(1200, 700));
+}
+
+TEST_F(GamesTest, AWindowMadeAheadOfTimeShowsForTheGamePageNotForItsOwnBlankPage) {
+  // The game server never answers: only the wait may show the window.
+  const QString hanging = SiteUrl(kHost, QStringLiteral("/hang?to=play"));
+  struct Case {
+    const char* name;
+    bool blankLoaded;  // the spare's blank page finished before the click
+  };
+  for (const Case& c : {Case{"click while the blank page loads", false}, Case{"click later", true}}) {
+    SCOPED_TRACE(c.name);
+    VexaGameView* game = VexaGameView::CreateSpare(Portal());
+    BrowserView* view = ViewOf(game);
+    ASSERT_NE(view, nullptr);
+    if (c.blankLoaded) {
+      ASSERT_TRUE(
+          WaitFor([&] { return PageReady(view, 1000) && UrlOf(view) == QStringLiteral("about:blank"); }));
+    }
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    game->m_pPortal = Portal();
+    game->OpenSpare(hanging);
+    game->RevealWhenLoaded();
+    ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 30000));
+    EXPECT_GE(sinceClick.elapsed(), kGameRevealMaxWaitMs * 9 / 10);
+    game->OnTitleBarCommand(20001);
+    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  }
 }
 
 }  // namespace

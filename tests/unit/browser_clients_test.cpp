@@ -444,6 +444,18 @@ TEST(ClientPageFeatures, TheGameWindowsOwnPageGetsTheScreenAndThePointer) {
   }
 }
 
+TEST(GameClient, TheBlankPageOfAWindowMadeAheadOfTimeDoesNotShowIt) {
+  VexaGameSimleClient client;
+  int shows = 0;
+  client.m_onLoadEnd = [&] { ++shows; };
+  auto browser = MakeFakeBrowser(1);
+  client.OnLoadingStateChange(browser, false);
+  client.OnLoadEnd(browser, QStringLiteral("about:blank"));
+  EXPECT_EQ(shows, 0);
+  client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
+  EXPECT_EQ(shows, 1);
+}
+
 TEST(GameClient, OnlyItsOwnPageMovesTheWindowToFullscreen) {
   VexaGameSimleClient client;
   QList<bool> changes;
