@@ -16,7 +16,7 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs
+from urllib.parse import parse_qs, unquote
 
 PAGES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 
@@ -222,7 +222,12 @@ class Handler(BaseHTTPRequestHandler):
             host, make, brand, fans = o.orvl_host, orvl_game_url, "ORVLPLAY", o.orvl_fans
         values = {"BRAND": brand, "FANS_URL": html.escape(fans)}
         for n in SERVERS:
-            values["GAME_" + n] = html.escape(make(host, n))
+            game = "http://%s%s" % (host, o.game_path) if o.game_path else make(host, n)
+            values["GAME_" + n] = html.escape(game)
+        # Benchmarks: the page follows its first game link by itself.
+        values["AUTO_GAME"] = ("<script>addEventListener('load', function () { "
+                               "location.href = document.getElementById('game12').href; });</script>"
+                               if o.auto_game else "")
         self.page("mini-" + edition, brand + " 迷你登入器", load("mini.html"), values,
                   edition=edition, page_class="mini")
 
@@ -348,6 +353,18 @@ class Handler(BaseHTTPRequestHandler):
     def favicon(self):
         self.send(204, None, b"")
 
+    def files(self):
+        # --files DIR under /mini/play/files/: benchmark game pages and the
+        # libraries they load. Nothing outside DIR is served.
+        root = self.server.opts.files
+        rel = unquote(self.route[len("/mini/play/files/"):])
+        path = os.path.realpath(os.path.join(root or "", rel))
+        if not root or not path.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(path):
+            return self.send(404, "text/plain; charset=utf-8", b"not found")
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send(200, FILE_TYPES.get(os.path.splitext(path)[1], "application/octet-stream"), body)
+
     def css(self):
         self.send(200, "text/css; charset=utf-8", load("site.css").encode("utf-8"))
 
@@ -374,7 +391,17 @@ EXACT = {
     "/site.css": Handler.css,
 }
 
+FILE_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".json": "application/json",
+    ".png": "image/png",
+    ".css": "text/css; charset=utf-8",
+}
+
 PREFIXES = [
+    ("/mini/play/files/", Handler.files),
     ("/mini/play/", Handler.game),
     ("/game/play", Handler.game),
     ("/download/", Handler.download),
@@ -391,6 +418,9 @@ def main(argv=None):
     p.add_argument("--orvl-fans", default=DEFAULTS["orvl_fans"])
     p.add_argument("--molt-fans", default=DEFAULTS["molt_fans"])
     p.add_argument("--log", help="append 'METHOD HOST PATH?QUERY' per request")
+    p.add_argument("--game-path", help="game links of the mini pages go to this path instead")
+    p.add_argument("--auto-game", action="store_true", help="mini pages follow their game link on load")
+    p.add_argument("--files", help="serve this folder's files under /mini/play/files/")
     opts = p.parse_args(argv)
     for key in ("orvl_host", "molt_host", "gs_host", "other_host"):
         setattr(opts, key, getattr(opts, key).lower())

@@ -78,6 +78,7 @@ class Doc(html.parser.HTMLParser):
     def __init__(self, text):
         super().__init__()
         self.by_id, self.text, self.resources, self._open = {}, {}, [], None
+        self.raw = text
         self.feed(text)
 
     def handle_starttag(self, tag, attrs):
@@ -373,6 +374,32 @@ class SiteTest(unittest.TestCase):
 
 class CustomHostsTest(unittest.TestCase):
     HOSTS = {"orvl": "www.orvl.example", "molt": "web.molt.example", "gs": "gs.orvl.example"}
+
+    def test_benchmark_options(self):
+        with tempfile.TemporaryDirectory() as files:
+            os.mkdir(os.path.join(files, "lib"))
+            with open(os.path.join(files, "lib", "game.js"), "w") as f:
+                f.write("var x = 1;")
+            site = Site("--game-path", "/mini/play/arcade?shapes=9", "--auto-game", "--files", files)
+            self.addCleanup(site.stop)
+            doc = Doc(site.fetch("/mini/index/91")[1].decode())
+            for id_ in ("game12", "game13", "game27"):
+                self.assertEqual(doc.href(id_), "http://%s/mini/play/arcade?shapes=9" % ORVL)
+            self.assertIn("location.href = document.getElementById('game12').href", doc.raw)
+            resp, body = site.fetch("/mini/play/files/lib/game.js")
+            self.assertEqual((resp.status, body), (200, b"var x = 1;"))
+            self.assertEqual(resp.getheader("Content-Type"), "text/javascript; charset=utf-8")
+            for path in ("/mini/play/files/../server.py", "/mini/play/files/%2e%2e/server.py",
+                         "/mini/play/files/lib", "/mini/play/files/missing.js", "/mini/play/files/"):
+                with self.subTest(path=path):
+                    self.assertEqual(site.fetch(path)[0].status, 404)
+        # Without the options: the usual links, no script, no files.
+        site = Site()
+        self.addCleanup(site.stop)
+        doc = Doc(site.fetch("/mini/index/91")[1].decode())
+        self.assertEqual(doc.href("game12"), "http://%s/mini/play/9112" % ORVL)
+        self.assertNotIn("location.href = document", doc.raw)
+        self.assertEqual(site.fetch("/mini/play/files/x.js")[0].status, 404)
 
     def test_links_follow_host_options(self):
         h = self.HOSTS
