@@ -205,6 +205,7 @@ class Handler(BaseHTTPRequestHandler):
             "PAGE_ID": v["PAGE_ID"],
             "PAGE_CLASS": page_class,
             "BODY": fill(body, v),
+            "ON_SCREEN": ON_SCREEN_SCRIPT.replace("PAGE_ID", v["PAGE_ID"]) if o.on_screen else "",
         })
         self.send(status, "text/html; charset=utf-8", text.encode("utf-8"), headers)
 
@@ -391,6 +392,18 @@ EXACT = {
     "/site.css": Handler.css,
 }
 
+# --on-screen: a second beacon, "<page>-shown", from the first animation frame
+# after the load's. A hidden page gets no frames, so it marks the first frame
+# the player can see.
+ON_SCREEN_SCRIPT = """<script>
+addEventListener('load', function () {
+  requestAnimationFrame(function () { requestAnimationFrame(function () {
+    var u = '/beacon?page=PAGE_ID-shown&t=' + Date.now();
+    if (!(navigator.sendBeacon && navigator.sendBeacon(u))) new Image().src = u;
+  }); });
+});
+</script>"""
+
 FILE_TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
@@ -421,6 +434,7 @@ def main(argv=None):
     p.add_argument("--game-path", help="game links of the mini pages go to this path instead")
     p.add_argument("--auto-game", action="store_true", help="mini pages follow their game link on load")
     p.add_argument("--files", help="serve this folder's files under /mini/play/files/")
+    p.add_argument("--on-screen", action="store_true", help="pages also beacon their first frame after load")
     opts = p.parse_args(argv)
     for key in ("orvl_host", "molt_host", "gs_host", "other_host"):
         setattr(opts, key, getattr(opts, key).lower())

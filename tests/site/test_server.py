@@ -380,12 +380,13 @@ class CustomHostsTest(unittest.TestCase):
             os.mkdir(os.path.join(files, "lib"))
             with open(os.path.join(files, "lib", "game.js"), "w") as f:
                 f.write("var x = 1;")
-            site = Site("--game-path", "/mini/play/arcade?shapes=9", "--auto-game", "--files", files)
+            site = Site("--game-path", "/mini/play/arcade?shapes=9", "--auto-game", "--files", files, "--on-screen")
             self.addCleanup(site.stop)
             doc = Doc(site.fetch("/mini/index/91")[1].decode())
             for id_ in ("game12", "game13", "game27"):
                 self.assertEqual(doc.href(id_), "http://%s/mini/play/arcade?shapes=9" % ORVL)
             self.assertIn("location.href = document.getElementById('game12').href", doc.raw)
+            self.assertIn("/beacon?page=mini-orvl-shown&", doc.raw)
             resp, body = site.fetch("/mini/play/files/lib/game.js")
             self.assertEqual((resp.status, body), (200, b"var x = 1;"))
             self.assertEqual(resp.getheader("Content-Type"), "text/javascript; charset=utf-8")
@@ -399,6 +400,7 @@ class CustomHostsTest(unittest.TestCase):
         doc = Doc(site.fetch("/mini/index/91")[1].decode())
         self.assertEqual(doc.href("game12"), "http://%s/mini/play/9112" % ORVL)
         self.assertNotIn("location.href = document", doc.raw)
+        self.assertNotIn("-shown", doc.raw)
         self.assertEqual(site.fetch("/mini/play/files/x.js")[0].status, 404)
 
     def test_links_follow_host_options(self):
