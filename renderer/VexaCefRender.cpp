@@ -23,8 +23,14 @@ void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& c
   commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-version"), QStringLiteral("32.0.0.453"));
   commandLine.AppendSwitchWithValue(QStringLiteral("ppapi-flash-path"),
                                     QStringLiteral("pepflashplayer64_32_0_0_453.dll"));
-  // Real GPUs keep the engine's list of broken drivers.
-  if (!m_gpuRenderNode) commandLine.AppendSwitch(QStringLiteral("ignore-gpu-blocklist"));
+  if (!m_gpuRenderNode) {
+    // Real GPUs keep the engine's list of broken drivers.
+    commandLine.AppendSwitch(QStringLiteral("ignore-gpu-blocklist"));
+    // Compositing each frame again through software GL costs more than
+    // compositing it in software: a busy 2D canvas ran at about 1.6x the
+    // frames per second without it.
+    commandLine.AppendSwitch(QStringLiteral("disable-gpu-compositing"));
+  }
 }
 
 std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() { return shared_from_this(); }

@@ -24,7 +24,8 @@ class VexaCefRender : public RuntimeApp,
   // Looks for a GPU render node on this machine.
   VexaCefRender();
   // `gpuRenderNode` false: GL is Mesa's software driver, which the engine's
-  // GPU list refuses for WebGL; games need it all the same.
+  // GPU list refuses for WebGL (games need it all the same) and which is
+  // slower than software at compositing pages.
   explicit VexaCefRender(bool gpuRenderNode) : m_gpuRenderNode(gpuRenderNode) {}
 
   void OnBeforeCommandLineProcessing(const QString& processType, CommandLine& commandLine) override;

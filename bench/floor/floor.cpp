@@ -87,7 +87,7 @@ bool HasGpuRenderNode() {
 int main(int argc, char** argv) {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   for (const char* s : kEngineSwitches) flags += QByteArray(" ") + s;
-  if (!HasGpuRenderNode()) flags += " --ignore-gpu-blocklist";
+  if (!HasGpuRenderNode()) flags += " --ignore-gpu-blocklist --disable-gpu-compositing";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   ConfigureGraphics();
   QApplication app(argc, argv);

@@ -26,7 +26,10 @@ std::vector<ExpectedSwitch> ExpectedSwitches(bool gpuRenderNode = true) {
   s.push_back({"allow-outdated-plugins", "", false});
   s.push_back({"ppapi-flash-version", "32.0.0.453", true});
   s.push_back({"ppapi-flash-path", "pepflashplayer64_32_0_0_453.dll", true});
-  if (!gpuRenderNode) s.push_back({"ignore-gpu-blocklist", "", false});
+  if (!gpuRenderNode) {
+    s.push_back({"ignore-gpu-blocklist", "", false});
+    s.push_back({"disable-gpu-compositing", "", false});
+  }
   return s;
 }
 
