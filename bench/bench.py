@@ -250,15 +250,16 @@ def footprint_kb(pids):
     map counts once, a page shared with processes outside the tree counts in
     full (PSS moves with whatever else runs on the machine; this does not).
     Frame numbers need root; without them footprint_kb is None. Also the
-    resident anonymous + shared-memory size (each process's own, summed)."""
+    resident anonymous + shared-memory size (RssAnon + RssShmem of each
+    process, summed)."""
     pfns = set()
     rss = 0
     for p in pids:
         resident_pfns(p, pfns)
         try:
-            with open("/proc/%d/smaps_rollup" % p) as f:
+            with open("/proc/%d/status" % p) as f:
                 for line in f:
-                    if line.startswith(("Rss_Anon:", "Rss_Shmem:")):
+                    if line.startswith(("RssAnon:", "RssShmem:")):
                         rss += int(line.split()[1])
         except OSError:
             pass
