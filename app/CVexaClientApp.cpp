@@ -53,6 +53,10 @@ void ConfigureGraphics() {
   } else {
     // The engine shares its GL context with the toolkit's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Windows draw through GL from the start: a window shown before its
+    // engine view exists (the portal) would otherwise be destroyed and made
+    // anew when the view comes, vanishing from the screen for a moment.
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
   }
 }
 

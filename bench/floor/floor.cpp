@@ -66,7 +66,8 @@ QString RectsScript(const QStringList& selectors) {
 }
 
 // The launcher's graphics rule: GL (Mesa's software driver without a GPU)
-// with the context shared with the engine, unless QT_XCB_GL_INTEGRATION=none
+// with the context shared with the engine and windows drawn through it
+// (QT_WIDGETS_RHI), unless QT_XCB_GL_INTEGRATION=none
 // turned it off; and, without a GPU render node, the engine's GPU list set
 // aside so that WebGL runs on that software GL. "--gl" is accepted for older
 // command lines and changes nothing.
@@ -75,6 +76,7 @@ void ConfigureGraphics() {
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
   }
 }
 
