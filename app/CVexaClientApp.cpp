@@ -57,15 +57,16 @@ int DispatchEngineSubprocess(int argc, char** argv) {
 }
 
 void ConfigureGraphics() {
-  const bool renderNode =
-      !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-  if (ShouldSkipGlIntegration(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), renderNode)) {
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    // The engine's views then draw with the software scene graph.
+  if (UsesSoftwareScene(qgetenv("QT_XCB_GL_INTEGRATION"))) {
+    // Without GL the engine's views draw with the software scene graph.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
     // The engine shares its GL context with the toolkit's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Windows draw through GL from the start: a window shown before its
+    // engine view exists (the portal) would otherwise be destroyed and made
+    // anew when the view comes, vanishing from the screen for a moment.
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
   }
 }
 

@@ -25,6 +25,4 @@ QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
   return switches;
 }
 
-bool ShouldSkipGlIntegration(bool integrationChosen, bool hasRenderNode) {
-  return !integrationChosen && !hasRenderNode;
-}
+bool UsesSoftwareScene(const QByteArray& chosenIntegration) { return chosenIntegration.trimmed() == "none"; }

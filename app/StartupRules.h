@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ QString DirectoryTraceText(const QString& executablePath);
 // "--name=value"); everything else on it is not ours to read.
 QStringList EngineSwitchesFromArguments(const QStringList& arguments);
 
-// Whether the toolkit should skip its OpenGL integration: only when nothing
-// chose one and the machine has no GPU render node, where GL would be
-// software anyway and only cost start-up time and memory.
-bool ShouldSkipGlIntegration(bool integrationChosen, bool hasRenderNode);
+// Whether the engine's views draw without GL: only when the toolkit's GL
+// integration (QT_XCB_GL_INTEGRATION) was turned off by whoever started us.
+// Otherwise GL stays on, also without a GPU (Mesa's software driver), as
+// WebGL games need it.
+bool UsesSoftwareScene(const QByteArray& chosenIntegration);

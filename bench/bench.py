@@ -18,6 +18,7 @@ import shlex
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -40,6 +41,8 @@ DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
 PARK = (1599, 899)  # pointer position away from every window
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+DWELLS = (0.0, 0.1, 0.3)  # pointer rests on the game link before the click, s
 BEACON_RE = re.compile(r"^\S+ \S+ /beacon\?page=([\w-]+)(?:&t=(\d+))?")
 
 
@@ -212,8 +215,56 @@ def tree_memory_kb(root, home):
                     sharers += b"libQt6WebEngineCore" in f.read()
             except OSError:
                 pass
-    return {"pss_kb": sums["Pss"], "pss_anon_shmem_kb": sums["Pss_Anon"] + sums["Pss_Shmem"],
-            "pss_file_kb": sums["Pss_File"], "processes": len(pids), "engine_sharers": sharers}
+    result = {"pss_kb": sums["Pss"], "pss_anon_shmem_kb": sums["Pss_Anon"] + sums["Pss_Shmem"],
+              "pss_file_kb": sums["Pss_File"], "processes": len(pids), "engine_sharers": sharers}
+    result.update(footprint_kb(pids))
+    return result
+
+
+def resident_pfns(pid, pfns):
+    """Adds the page frames `pid` has resident; False when it is gone."""
+    try:
+        ranges = []
+        with open("/proc/%d/smaps" % pid) as f:
+            current = None
+            for line in f:
+                head = line.split(None, 1)[0]
+                if "-" in head and not head.endswith(":"):
+                    current = tuple(int(x, 16) for x in head.split("-"))
+                elif head == "Rss:" and current and int(line.split()[1]) > 0:
+                    ranges.append(current)
+        with open("/proc/%d/pagemap" % pid, "rb") as pm:
+            for lo, hi in ranges:
+                pm.seek(lo // PAGE_SIZE * 8)
+                data = pm.read((hi - lo) // PAGE_SIZE * 8)
+                for (entry,) in struct.iter_unpack("<Q", data):
+                    if entry >> 63:  # present in memory (swapped pages are not)
+                        pfns.add(entry & ((1 << 55) - 1))
+        return True
+    except OSError:
+        return False
+
+
+def footprint_kb(pids):
+    """Distinct resident pages of the tree: a page several of its processes
+    map counts once, a page shared with processes outside the tree counts in
+    full (PSS moves with whatever else runs on the machine; this does not).
+    Frame numbers need root; without them footprint_kb is None. Also the
+    resident anonymous + shared-memory size (RssAnon + RssShmem of each
+    process, summed)."""
+    pfns = set()
+    rss = 0
+    for p in pids:
+        resident_pfns(p, pfns)
+        try:
+            with open("/proc/%d/status" % p) as f:
+                for line in f:
+                    if line.startswith(("RssAnon:", "RssShmem:")):
+                        rss += int(line.split()[1])
+        except OSError:
+            pass
+    distinct = len(pfns - {0}) * PAGE_SIZE // 1024 if os.geteuid() == 0 else None
+    return {"footprint_kb": distinct, "anon_shmem_kb": rss}
 
 
 def tree_ticks(root, home):
@@ -362,7 +413,7 @@ class Bench:
         s = self.settings
         server = subprocess.Popen(
             [sys.executable, os.path.join(ROOT, "tests/site/server.py"), "--port", "0", "--log", fifo,
-             "--orvl-host", s["orvl"], "--molt-host", s["molt"], "--gs-host", s["gs"]],
+             "--orvl-host", s["orvl"], "--molt-host", s["molt"], "--gs-host", s["gs"], "--on-screen"],
             stdout=subprocess.PIPE, start_new_session=True)
         self.procs.append(server)
         line = server.stdout.readline().decode()
@@ -393,7 +444,7 @@ class Bench:
             return [self.o.floor] + (["--gl"] if self.o.floor_gl else []) + [self.mini_url]
         return [self.o.chromium, "--app=" + self.mini_url, "--user-data-dir=" + os.path.join(home, "chromium"),
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--no-sandbox", "--disable-gpu", "--host-resolver-rules=" + self.rules,
+                "--disable-sync", "--no-sandbox", "--host-resolver-rules=" + self.rules,
                 *self.o.chromium_flag]
 
     def environment(self, program, home):
@@ -401,7 +452,7 @@ class Bench:
                if not k.startswith(("XDG_", "QTWEBENGINE_", "QT_", "CHROMIUM_", "CHROME_"))}
         env.update(HOME=home, DISPLAY=self.display)
         if program != "chromium":
-            env["QTWEBENGINE_CHROMIUM_FLAGS"] = '--disable-gpu "--host-resolver-rules=%s"' % self.rules
+            env["QTWEBENGINE_CHROMIUM_FLAGS"] = '"--host-resolver-rules=%s"' % self.rules
             if os.geteuid() == 0:
                 env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         return env
@@ -525,6 +576,12 @@ class Bench:
                     r["errors"].append("no first-paint line")
             elif mapped:
                 r["exec_paint_ms"] = r["exec_map_ms"]
+            # On screen: the first frame after the load (a hidden page gets none).
+            shown = self.beacon(self.mini_beacon + "-shown", t0, self.o.timeout)
+            if shown:
+                r["exec_shown_ms"] = (shown[0] - t0) * 1000
+            else:
+                r["errors"].append("mini page never on screen")
             if err.wait_for(lambda l: "devtools" in l and "Cannot start" in l, t0, 0):
                 r["errors"].append("debugging port was busy")
 
@@ -534,11 +591,21 @@ class Bench:
             self.locate(program)
             x, y = self.click(program, "#game12")
             xdotool(self.display, "mousemove", str(x), str(y))
-            time.sleep(self.o.game_dwell)  # as a player's pointer rests on a link before the click
+            # As a player's pointer rests on a link before the click; the
+            # rest goes round the given ones, the same for every program of a round.
+            dwell = self.o.game_dwell[rnd % len(self.o.game_dwell)]
+            r["dwell_s"] = dwell
+            time.sleep(dwell)
             t_click = now()
             err.mark(t_click, "click on #game12")
             xdotool(self.display, "click", "1")
             got = self.beacon("game", t_click, self.o.timeout)
+            shown = self.beacon("game-shown", t_click, self.o.timeout) if got else None
+            if shown:
+                r["game_shown_ms"] = (shown[0] - t_click) * 1000
+                r["game_shown_ms@%g" % dwell] = r["game_shown_ms"]
+            elif got:
+                r["errors"].append("game page never on screen")
             if got:
                 r["game_nav_ms"] = (got[0] - t_click) * 1000
                 err.mark(got[0], "game beacon")
@@ -556,30 +623,35 @@ class Bench:
             self.finish(proc, home)
         return r
 
-    def idle_run(self, program, rnd):
+    def idle_run(self, program, rnd, link="#static", beacon="static", prefix="idle"):
+        """Idle CPU and memory on a page without timers: /static, or (link
+        #game12) the game page, in the launcher's game window."""
         r = {"program": program, "round": rnd, "errors": []}
         if not self.debug_port_free(program, r):
             return r
-        proc, err, t0, _, home = self.launch(program, "r%d-idle" % rnd)
+        proc, err, t0, _, home = self.launch(program, "r%d-%s" % (rnd, prefix))
         r["busy_before_pct"] = self.busy_before
         try:
             if not self.beacon(self.mini_beacon, t0, self.o.timeout):
                 raise RuntimeError("idle run: no %s beacon" % self.mini_beacon)
             time.sleep(0.5)
             self.locate(program)
-            x, y = self.click(program, "#static")
+            x, y = self.click(program, link)
             t_click = now()
             xdotool(self.display, "mousemove", str(x), str(y), "click", "1", "mousemove", str(PARK[0]), str(PARK[1]))
-            got = self.beacon("static", t_click, self.o.timeout)
+            got = self.beacon(beacon, t_click, self.o.timeout)
             if not got:
-                raise RuntimeError("idle run: no static beacon after the click at %d,%d" % (x, y))
+                raise RuntimeError("idle run: no %s beacon after the click at %d,%d" % (beacon, x, y))
+            time.sleep(self.o.settle)
             before = tree_ticks(proc.pid, home)
             t_a = now()
             time.sleep(self.o.idle)
             after = tree_ticks(proc.pid, home)
             spent = sum(v - before.get(k, 0) for k, v in after.items()) / CLK_TCK
-            r["idle_cpu_pct"] = 100.0 * spent / (now() - t_a)
-            r["idle_pss_kb"] = tree_memory_kb(proc.pid, home)["pss_kb"]
+            r[prefix + "_cpu_pct"] = 100.0 * spent / (now() - t_a)
+            memory = tree_memory_kb(proc.pid, home)
+            r[prefix + "_pss_kb"] = memory["pss_kb"]
+            r[prefix + "_footprint_kb"] = memory["footprint_kb"]
         except (RuntimeError, subprocess.SubprocessError) as e:
             r["errors"].append(str(e))
         finally:
@@ -609,14 +681,21 @@ class Bench:
                         results.append(r)
                         log_run(r)
                         saved(results)
+                    for program in order:
+                        r = self.idle_run(program, rnd, "#game12", "game", "game_idle")
+                        results.append(r)
+                        log_run(r)
+                        saved(results)
         finally:
             self.stop()
 
 
 def log_run(r):
-    keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "pss_kb", "pss_anon_shmem_kb", "engine_sharers",
-            "processes", "game_nav_ms", "game_paint_ms", "idle_cpu_pct")
-    parts = ["%s=%.1f" % (k, r[k]) for k in keys + ("busy_before_pct",) if k in r]
+    keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "exec_shown_ms", "pss_kb", "footprint_kb",
+            "anon_shmem_kb", "pss_anon_shmem_kb", "engine_sharers", "processes", "dwell_s", "game_nav_ms",
+            "game_shown_ms", "game_paint_ms", "idle_cpu_pct", "idle_footprint_kb", "game_idle_cpu_pct",
+            "game_idle_footprint_kb")
+    parts = ["%s=%.1f" % (k, r[k]) for k in keys + ("busy_before_pct",) if r.get(k) is not None]
     print("round %d %-8s %s%s" % (r["round"], r["program"], " ".join(parts),
                                   ("  ERRORS: " + "; ".join(r["errors"])) if r["errors"] else ""), flush=True)
 
@@ -641,29 +720,47 @@ METRICS = [
     # key, title, unit, run kind
     ("exec_paint_ms", "exec → window first painted", "ms", "main"),
     ("exec_load_ms", "exec → mini page loaded", "ms", "main"),
+    ("exec_shown_ms", "exec → mini page on screen (first frame after load)", "ms", "main"),
+    ("footprint_kb", "process tree footprint (distinct resident pages), 3 s after load", "MiB", "main"),
+    ("anon_shmem_kb", "resident anonymous + shared memory, summed", "MiB", "main"),
     ("pss_kb", "process tree PSS, 3 s after load", "MiB", "main"),
     ("pss_anon_shmem_kb", "PSS: anonymous + shared-memory part", "MiB", "main"),
     ("game_nav_ms", "game link → game page loaded", "ms", "main"),
+    ("game_shown_ms", "game link → game page on screen (any rest)", "ms", "main"),
+] + [("game_shown_ms@%g" % d, "game link → game page on screen, %g s rest" % d, "ms", "main") for d in DWELLS] + [
     ("game_paint_ms", "game link → game window first painted", "ms", "main"),
     ("idle_cpu_pct", "idle CPU on /static", "% of one core", "idle"),
+    ("idle_footprint_kb", "footprint, idle on /static", "MiB", "idle"),
+    ("game_idle_cpu_pct", "idle CPU on the game page (launcher: game window)", "% of one core", "idle"),
+    ("game_idle_footprint_kb", "footprint, idle on the game page", "MiB", "idle"),
 ]
 
 # name, numerator (program, key), denominator (program, key) or None, limit
 TARGETS = [
     ("exec→loaded, launcher / floor", ("launcher", "exec_load_ms"), ("floor", "exec_load_ms"), 1.05),
     ("exec→loaded, launcher / Chromium", ("launcher", "exec_load_ms"), ("chromium", "exec_load_ms"), 0.60),
-    ("PSS, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb"), 1.10),
-    ("PSS, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb"), 0.75),
+    ("exec→on screen, launcher / floor", ("launcher", "exec_shown_ms"), ("floor", "exec_shown_ms"), 1.05),
+    ("footprint, launcher / floor", ("launcher", "footprint_kb"), ("floor", "footprint_kb"), 1.10),
+    ("footprint, launcher / Chromium", ("launcher", "footprint_kb"), ("chromium", "footprint_kb"), 0.75),
+    ("idle footprint, launcher / floor", ("launcher", "idle_footprint_kb"), ("floor", "idle_footprint_kb"), 1.05),
+    ("footprint with the game page idle, launcher / floor", ("launcher", "game_idle_footprint_kb"),
+     ("floor", "game_idle_footprint_kb"), 1.10),
     ("launcher exec→painted / floor exec→loaded", ("launcher", "exec_paint_ms"), ("floor", "exec_load_ms"), 0.35),
     ("game link→loaded, launcher / floor", ("launcher", "game_nav_ms"), ("floor", "game_nav_ms"), 1.2),
     ("idle CPU of the launcher (% of one core)", ("launcher", "idle_cpu_pct"), None, 0.5),
-]
+    ("idle CPU of the launcher, game window open (% of one core)", ("launcher", "game_idle_cpu_pct"), None, 0.5),
+] + [("game link→on screen at a %g s rest, launcher / floor" % d, ("launcher", "game_shown_ms@%g" % d),
+      ("floor", "game_shown_ms@%g" % d), 1.2) for d in DWELLS]
 EXTRA_RATIOS = [
     ("exec→painted, launcher / floor", ("launcher", "exec_paint_ms"), ("floor", "exec_paint_ms")),
     ("exec→painted, launcher / Chromium", ("launcher", "exec_paint_ms"), ("chromium", "exec_paint_ms")),
     ("game link→loaded, launcher / Chromium", ("launcher", "game_nav_ms"), ("chromium", "game_nav_ms")),
     ("exec→loaded, floor / Chromium", ("floor", "exec_load_ms"), ("chromium", "exec_load_ms")),
     ("PSS, floor / Chromium", ("floor", "pss_kb"), ("chromium", "pss_kb")),
+    ("PSS, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb")),
+    ("PSS, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb")),
+    ("exec→on screen, launcher / Chromium", ("launcher", "exec_shown_ms"), ("chromium", "exec_shown_ms")),
+    ("game link→on screen, launcher / Chromium", ("launcher", "game_shown_ms"), ("chromium", "game_shown_ms")),
     ("exec→loaded, launcher / baseline", ("launcher", "exec_load_ms"), ("baseline", "exec_load_ms")),
     ("exec→painted, launcher / baseline", ("launcher", "exec_paint_ms"), ("baseline", "exec_paint_ms")),
     ("game link→loaded, launcher / baseline", ("launcher", "game_nav_ms"), ("baseline", "game_nav_ms")),
@@ -681,6 +778,8 @@ def value(results, program, key, rnd):
     for r in results:
         if r["program"] == program and r["round"] == rnd and key in r:
             v = r[key]
+            if v is None:
+                return None
             return v / 1024.0 if key.endswith("_kb") else v
     return None
 
@@ -788,13 +887,15 @@ def chart(results, opts, out):
             "     '' index %d using 1:3:4:5 with yerrorbars lc rgb 'black' pt -1 notitle, \\\n"
             "     '' index %d using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle"
             % (title.replace("→", "->"), unit, n, n, n))
+    columns = 6
+    rows = (len(METRICS) + columns - 1) // columns
     with open(gp, "w") as f:
         f.write("# Made by bench/bench.py; rerun from this folder with: gnuplot chart.gp\n"
-                "set terminal pngcairo size 2100,520 font 'sans,10'\nset output 'chart.png'\n"
-                "set multiplot layout 1,%d title 'bars: warm medians, whiskers: warm min-max, x: cold run' font ',12'\n"
+                "set terminal pngcairo size 2100,%d font 'sans,10'\nset output 'chart.png'\n"
+                "set multiplot layout %d,%d title 'bars: warm medians, whiskers: warm min-max, x: cold run' font ',12'\n"
                 "set tmargin 5\nset style fill solid 0.6 border -1\nset boxwidth 0.6\nset xrange [-0.6:%g]\n"
                 "set yrange [0:*]\nset grid ytics\nset xtics nomirror\n\n%s\nunset multiplot\n"
-                % (len(METRICS), len(opts.programs) - 0.4, "\n".join(panels)))
+                % (480 * rows, rows, columns, len(opts.programs) - 0.4, "\n".join(panels)))
     subprocess.run(["gnuplot", "chart.gp"], cwd=out, check=False)
 
 
@@ -825,8 +926,9 @@ def main():
     ap.add_argument("--runs", type=int, default=7, help="warm runs per program (default 7)")
     ap.add_argument("--idle", type=float, default=30.0, help="idle window in seconds; 0 skips the idle runs")
     ap.add_argument("--no-cold", dest="cold", action="store_false", help="skip the cold round")
-    ap.add_argument("--game-dwell", type=float, default=0.3,
-                    help="seconds the pointer rests on the game link before the click (default 0.3)")
+    ap.add_argument("--game-dwell", type=lambda v: [float(x) for x in v.split(",")], default=list(DWELLS),
+                    help="seconds the pointer rests on the game link before the click, one per round in "
+                         "turn (default 0,0.1,0.3)")
     ap.add_argument("--settle", type=float, default=3.0, help="seconds after load before reading PSS")
     ap.add_argument("--timeout", type=float, default=90.0, help="seconds to wait for a page")
     ap.add_argument("--port-wait", type=float, default=600.0,

@@ -5,15 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command="bench/run.sh${*:+ $*}"
 build_first=1
-if [ "${1:-}" = "--no-build" ]; then  # measure the binaries as they are
-  build_first=0
+smoke=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build_first=0 ;;  # measure the binaries as they are
+    --smoke) smoke=1 ;;           # a quick check that everything runs; figures mean nothing
+    *) break ;;
+  esac
   shift
-fi
+done
 
 scripts/install-deps.sh
 missing=()
 command -v chromium > /dev/null || missing+=(chromium)
 command -v gnuplot > /dev/null || missing+=(gnuplot-nox)
+command -v npm > /dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -38,4 +44,13 @@ else
   floor="$build/bench-floor/vexa_bench_floor"
 fi
 
-exec python3 bench/bench.py --launcher "$build/VexaClient" --floor "$floor" --command "$command" "$@"
+if [ $smoke -eq 1 ]; then
+  out=bench/results/tmp/smoke
+  python3 bench/bench.py --launcher "$build/VexaClient" --floor "$floor" --command "$command" \
+    --runs 1 --no-cold --idle 3 --calm-wait 2 --out "$out" "$@"
+  exec python3 bench/games.py --launcher "$build/VexaClient" --floor "$floor" --pairs 1 --reports 1 \
+    --pages busy-canvas,three --out "$out"
+fi
+python3 bench/bench.py --launcher "$build/VexaClient" --floor "$floor" --command "$command" "$@"
+# The game pages (engines from npm into bench/games/node_modules), 10 pairs.
+exec python3 bench/games.py --launcher "$build/VexaClient" --floor "$floor"

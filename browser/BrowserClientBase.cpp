@@ -90,6 +90,7 @@ bool BrowserClientBase::OnContextMenuCommand(const BrowserPtr& browser, int comm
     case BrowserAction::OpenDevTools:
       OpenDevTools(browser);
       break;
+    case BrowserAction::ExitFullscreen:
     case BrowserAction::None:
       break;
   }
@@ -104,10 +105,17 @@ bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent&
     case BrowserAction::OpenDevTools:
       OpenDevTools(browser);
       break;
+    case BrowserAction::ExitFullscreen:
+      if (browser) browser->ExitFullscreen();
+      break;
     case BrowserAction::None:
       break;
   }
   return false;
+}
+
+bool BrowserClientBase::OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) {
+  return browser && GrantsPageFeature(Role(), feature, browser->IsPopup());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "browser/ClientRules.h"
 #include "engine/BrowserClient.h"
 #include "platform/Platform.h"
 
@@ -32,6 +33,9 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
   void OnStatusMessage(const BrowserPtr&, const QString&) override {}
   void OnLoadingStateChange(const BrowserPtr&, bool) override {}
+  void OnLoadEnd(const BrowserPtr&, const QString&) override {}
+  bool OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) override;
+  void OnFullscreenModeChange(const BrowserPtr&, bool) override {}
 
   void OpenDevTools(BrowserPtr browser);
 
@@ -49,6 +53,8 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   std::function<qint64()> m_nowMs;
 
  protected:
+  virtual BrowserRole Role() const { return BrowserRole::Portal; }
+
   int m_nEdition;
   BrowserPtr m_browser;
   WindowHandle m_hBrowserWnd = 0;

@@ -22,6 +22,7 @@ BrowserAction KeyAction(const KeyEvent& event) {
   if (event.type != KeyEventType::RawKeyDown) return BrowserAction::None;
   if (event.windows_key_code == kKeyF5) return BrowserAction::Reload;
   if (event.windows_key_code == kKeyF12) return BrowserAction::OpenDevTools;
+  if (event.windows_key_code == kKeyEscape) return BrowserAction::ExitFullscreen;
   return BrowserAction::None;
 }
 
@@ -35,4 +36,18 @@ QRect DevToolsWindowRect(const QRect& workArea) {
   return QRect(QPoint(workArea.left() + (workArea.width() - size.width()) / 2,
                       workArea.top() + (workArea.height() - size.height()) / 2),
                size);
+}
+
+bool GrantsPageFeature(BrowserRole role, PageFeature feature, bool popup) {
+  if (popup) return false;
+  switch (feature) {
+    case PageFeature::Fullscreen:
+    case PageFeature::PointerLock:
+      return role == BrowserRole::Game;
+  }
+  return false;
+}
+
+bool LoadEndShowsGameWindow(const QString& url) {
+  return !url.isEmpty() && url != QLatin1String("about:blank");
 }

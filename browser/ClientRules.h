@@ -7,18 +7,29 @@
 
 inline constexpr int kMenuReload = 0;
 inline constexpr int kMenuDevTools = 1;
+inline constexpr int kKeyEscape = 0x1B;
 inline constexpr int kKeyF5 = 0x74;
 inline constexpr int kKeyF12 = 0x7B;
 
 // A non-empty engine menu gets a separator, "刷新" and "开发者选项".
 void AddBrowserMenuItems(MenuModel& model);
 
-enum class BrowserAction { None, Reload, OpenDevTools };
+enum class BrowserAction { None, Reload, OpenDevTools, ExitFullscreen };
 
 BrowserAction MenuCommandAction(int commandId);
-// Every raw key-down of F5 or F12 acts, modifiers ignored; nothing else does.
+// Every raw key-down of F5, F12 or Esc acts, modifiers ignored; nothing else does.
 BrowserAction KeyAction(const KeyEvent& event);
 
 // Where the developer tools open on a screen with this work area: two thirds
 // of it, at least 800x500 where it is that large, never beyond it, centred.
 QRect DevToolsWindowRect(const QRect& workArea);
+// Whether a finished load of `url` may show a game window waiting for its
+// page: not the blank page a window made ahead of time waits on, which may
+// finish after the click and would show the window empty.
+bool LoadEndShowsGameWindow(const QString& url);
+
+enum class BrowserRole { Portal, Game };
+
+// Which window lets its page take the screen or the pointer: only the game
+// window's own page; the portal, pop-ups and developer tools never.
+bool GrantsPageFeature(BrowserRole role, PageFeature feature, bool popup);

@@ -1,11 +1,17 @@
 #include "browser/VexaGameSimleClient.h"
 
+#include "browser/ClientRules.h"
 #include "browser/NavigationRules.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 
-void VexaGameSimleClient::OnLoadingStateChange(const BrowserPtr&, bool isLoading) {
-  if (!isLoading && m_onLoadEnd) m_onLoadEnd();
+void VexaGameSimleClient::OnLoadEnd(const BrowserPtr&, const QString& url) {
+  if (m_onLoadEnd && LoadEndShowsGameWindow(url)) m_onLoadEnd();
+}
+
+void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {
+  // Only the window's own page is granted the screen.
+  if (browser && !browser->IsPopup() && m_onFullscreen) m_onFullscreen(fullscreen);
 }
 
 bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool, bool, bool) {

@@ -42,6 +42,9 @@ class Browser {
   // The engine refuses the page's pop-ups by itself for `ms`, before it has
   // made anything for them: a page opening them in a loop then costs little.
   virtual void HoldPopups(qint64 ms) { (void)ms; }
+  // Takes the page out of fullscreen, where it is. (Esc frees a locked
+  // pointer in the engine itself.)
+  virtual void ExitFullscreen() = 0;
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

@@ -20,6 +20,9 @@ enum class WindowDisposition : int {
   IgnoreAction = 9,
 };
 
+// What a page may ask to take over.
+enum class PageFeature { Fullscreen, PointerLock };
+
 class MenuModel {
  public:
   virtual ~MenuModel() = default;
@@ -81,7 +84,14 @@ class BrowserClient {
 
   // The main frame began (true) or ended (false) loading a page.
   virtual void OnLoadingStateChange(const BrowserPtr& browser, bool isLoading) = 0;
+  // The main frame's load of `url` ended: loaded, failed or stopped.
+  virtual void OnLoadEnd(const BrowserPtr& browser, const QString& url) = 0;
 
   // The address of the link under the pointer; empty when it leaves links.
   virtual void OnStatusMessage(const BrowserPtr& browser, const QString& value) = 0;
+
+  // True grants the page's request to take `feature`; else the page is told no.
+  virtual bool OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) = 0;
+  // The page took (true) or gave back the whole screen.
+  virtual void OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) = 0;
 };

@@ -69,6 +69,9 @@ BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
 BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
                                    const std::shared_ptr<BrowserClient>& client);
 
+// Moves a browser made by the two calls above within its parent window.
+void SetBrowserChildRect(const BrowserPtr& browser, const QRect& rect);
+
 // Pages run in the program's own process: there are no renderer processes.
 bool IsSingleProcessRun();
 

@@ -151,6 +151,7 @@ class RecordingBrowser : public Browser {
   void ExecuteJavaScriptInMainFrame(const QString& code) override { scripts << code; }
   void CloseBrowser() override { ++other; }
   void ShowDevTools(const std::shared_ptr<BrowserClient>&) override { ++other; }
+  void ExitFullscreen() override { ++other; }
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }

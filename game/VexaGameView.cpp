@@ -71,7 +71,7 @@ VexaGameView* VexaGameView::CreateSpare(CVexaClientDlg* portal) {
   game->m_spare = true;
   game->m_pPortal = portal;
   game->InitWindow();
-  game->m_client = std::make_shared<VexaGameSimleClient>();
+  game->MakeClient();
   CreateSpareBrowserChild(game, GameBrowserRect(game->width(), game->height()), game->m_client);
   // The native window too, so that showing it later is only a map.
   game->winId();
@@ -118,6 +118,7 @@ void VexaGameView::CreateTitleBar() {
     auto* button = new PictureButton(this, b.id, TitleButtonRect(b, w), b.normalBitmap, b.pressedBitmap);
     const int id = b.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnTitleBarCommand(id); });
+    m_titleWidgets << button;
   }
   auto* label = new QLabel(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)), this);
   label->setObjectName(QStringLiteral("title"));
@@ -143,6 +144,7 @@ void VexaGameView::CreateTitleBar() {
   label->setFont(font);
   m_pTitleLabel = label;
   LetClicksThroughNativeLabel();
+  m_titleWidgets << label;
   LoadPngResource(173, m_pTitleImage);
   LoadPngResource(174, m_pIconImage);
 }
@@ -157,8 +159,35 @@ bool VexaGameView::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-void VexaGameView::CreateGameBrowser(QString url) {
+void VexaGameView::MakeClient() {
   m_client = std::make_shared<VexaGameSimleClient>();
+  QPointer<VexaGameView> self(this);
+  m_client->m_onFullscreen = [self](bool on) {
+    if (self) self->SetPageFullscreen(on);
+  };
+}
+
+void VexaGameView::SetPageFullscreen(bool on) {
+  if (on == m_pageFullscreen || (on && m_closing)) return;
+  m_pageFullscreen = on;
+  if (on) {
+    m_geometryBeforeFullscreen = geometry();
+    m_statesBeforeFullscreen = windowState();
+    for (QWidget* w : m_titleWidgets) w->hide();
+    showFullScreen();
+    // Also where no window manager places it.
+    if (QScreen* s = screen()) setGeometry(s->geometry());
+    SetBrowserChildRect(m_client->GetBrowser(), rect());
+  } else {
+    setWindowState(m_statesBeforeFullscreen);
+    setGeometry(m_geometryBeforeFullscreen);
+    for (QWidget* w : m_titleWidgets) w->show();
+    SetBrowserChildRect(m_client->GetBrowser(), GameBrowserRect(width(), height()));
+  }
+}
+
+void VexaGameView::CreateGameBrowser(QString url) {
+  MakeClient();
   // The engine already runs; this start-up changes nothing.
   InitializeRuntime(GameRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
   CreateBrowserChild(this, GameBrowserRect(width(), height()), m_client, GameBrowserAddress(m_nEdition, url));

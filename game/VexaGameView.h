@@ -36,6 +36,12 @@ class VexaGameView : public QWidget {
   // first paints in its way, and the player never sees an empty window.
   void RevealWhenLoaded();
 
+  // The game page took (true) or gave back the whole screen: its view then
+  // covers the screen without the title strip, and afterwards the window is
+  // back as it was.
+  void SetPageFullscreen(bool on);
+  bool IsPageFullscreen() const { return m_pageFullscreen; }
+
   // Live game windows, spares aside, for tests that check nothing is left behind.
   static int LiveCount();
 
@@ -55,10 +61,15 @@ class VexaGameView : public QWidget {
   void InitWindow();
   void Reveal();
   void LetClicksThroughNativeLabel();
+  void MakeClient();
   bool m_revealPending = false;
   bool m_closing = false;
   bool m_spare = false;
   QLabel* m_pTitleLabel = nullptr;
+  QList<QWidget*> m_titleWidgets;
+  bool m_pageFullscreen = false;
+  QRect m_geometryBeforeFullscreen;
+  Qt::WindowStates m_statesBeforeFullscreen;
 };
 
 // Decodes ":/png/N.png"; false (and `image` left empty) when it is missing.

@@ -26,6 +26,13 @@ class VexaCefRender : public RuntimeApp,
                       public RenderProcessHandler,
                       public std::enable_shared_from_this<VexaCefRender> {
  public:
+  // Looks for a GPU render node on this machine.
+  VexaCefRender();
+  // `gpuRenderNode` false: GL is Mesa's software driver, which the engine's
+  // GPU list refuses for WebGL (games need it all the same) and which is
+  // slower than software at compositing pages.
+  explicit VexaCefRender(bool gpuRenderNode) : m_gpuRenderNode(gpuRenderNode) {}
+
   void OnBeforeCommandLineProcessing(const QString& processType, CommandLine& commandLine) override;
   std::shared_ptr<RenderProcessHandler> GetRenderProcessHandler() override;
 
@@ -42,4 +49,8 @@ class VexaCefRender : public RuntimeApp,
  private:
   std::mutex m_loginLock;
   QHash<WindowHandle, LoginAttempts> m_logins;  // guarded by m_loginLock
+  bool m_gpuRenderNode;
 };
+
+// A GPU render node (/dev/dri/renderD*) exists on this machine.
+bool MachineHasGpuRenderNode();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebengine-controlsdelegates
-  libgl-dev libgtest-dev libsodium-dev
+  libgl-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libsodium-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   fonts-arphic-uming python3 curl
   nodejs

@@ -17,15 +17,17 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 // The launcher's own engine switches, appended after the environment's.
 const char* const kEngineSwitches[] = {
-    "--device-scale-factor=1",   "--no-proxy-server",
-    "--enable-npapi",            "--disable-web-security",
-    "--allow-outdated-plugins",  "--ppapi-flash-version=32.0.0.453",
+    "--device-scale-factor=1",
+    "--no-proxy-server",
+    "--enable-npapi",
+    "--disable-web-security",
+    "--allow-outdated-plugins",
+    "--ppapi-flash-version=32.0.0.453",
     "--ppapi-flash-path=pepflashplayer64_32_0_0_453.dll",
 };
 
@@ -63,18 +65,23 @@ QString RectsScript(const QStringList& selectors) {
       .arg(list);
 }
 
-// The launcher's graphics rule: without a GPU render node (and nothing chosen
-// by the user) no GL integration and the software scene graph, else GL with
-// the context shared with the engine. "--gl" forces the second branch.
-void ConfigureGraphics(bool forceGl) {
-  const bool renderNode =
-      !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-  if (!forceGl && !renderNode && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
+// The launcher's graphics rule: GL (Mesa's software driver without a GPU)
+// with the context shared with the engine and windows drawn through it
+// (QT_WIDGETS_RHI), unless QT_XCB_GL_INTEGRATION=none
+// turned it off; and, without a GPU render node, the engine's GPU list set
+// aside so that WebGL runs on that software GL. "--gl" is accepted for older
+// command lines and changes nothing.
+void ConfigureGraphics() {
+  if (qgetenv("QT_XCB_GL_INTEGRATION").trimmed() == "none") {
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
   }
+}
+
+bool HasGpuRenderNode() {
+  return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }
 
 }  // namespace
@@ -82,10 +89,9 @@ void ConfigureGraphics(bool forceGl) {
 int main(int argc, char** argv) {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   for (const char* s : kEngineSwitches) flags += QByteArray(" ") + s;
+  if (!HasGpuRenderNode()) flags += " --ignore-gpu-blocklist --disable-gpu-compositing";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-  bool forceGl = false;
-  for (int i = 1; i < argc; ++i) forceGl = forceGl || std::strcmp(argv[i], "--gl") == 0;
-  ConfigureGraphics(forceGl);
+  ConfigureGraphics();
   QApplication app(argc, argv);
 
   QStringList args = QCoreApplication::arguments();
@@ -94,7 +100,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vexa_bench_floor [--gl] URL [PROFILE_DIR]\n");
     return 2;
   }
-  const QString store = args.size() > 2 ? args.at(2) : QDir::homePath() + QStringLiteral("/.vexa-bench-floor");
+  const QString store =
+      args.size() > 2 ? args.at(2) : QDir::homePath() + QStringLiteral("/.vexa-bench-floor");
   QDir().mkpath(store);
   auto* profile = new QWebEngineProfile(QStringLiteral("Floor"), &app);
   profile->setPersistentStoragePath(store);

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -67,6 +69,7 @@ WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type
 }
 
 int WindowsKeyCode(int qtKey) {
+  if (qtKey == Qt::Key_Escape) return 0x1B;
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) return qtKey;
   return 0;
@@ -256,6 +259,11 @@ void QtBrowser::HoldPopups(qint64 ms) {
   m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kFoldedLoadWindowMs)));
 }
 
+void QtBrowser::ExitFullscreen() {
+  if (!m_view) return;
+  if (m_view->Page()->IsFullscreen()) m_view->Page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
 // ---- BrowserPage ----
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
@@ -266,6 +274,14 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   // Every address of another scheme comes to acceptNavigationRequest, which
   // refuses it, instead of the engine handing it to the system on a click.
   settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+  // A page whose window may not take the screen is refused at once: the
+  // engine leaves a page's request unanswered when it is turned down later.
+  settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled,
+                           m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen));
+  connect(this, &QWebEnginePage::fullScreenRequested, this,
+          [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(request); });
+  connect(this, &QWebEnginePage::featurePermissionRequested, this,
+          [this](const QUrl& origin, Feature feature) { OnFeaturePermissionRequested(origin, feature); });
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
@@ -275,6 +291,10 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   });
   connect(this, &QWebEnginePage::loadFinished, this,
           [this](bool) { m_view->Client()->OnLoadingStateChange(m_view->Handle(), false); });
+  connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+      m_view->Client()->OnLoadEnd(m_view->Handle(), EngineUrlText(info.url()));
+  });
   connect(this, &QWebEnginePage::linkHovered, this,
           [this](const QString& url) { m_view->Client()->OnStatusMessage(m_view->Handle(), url); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,
@@ -335,6 +355,25 @@ bool BrowserPage::AdmitDialog() {
 }
 
 void BrowserPage::DialogClosed() { m_dialogs.Closed(MonotonicMs()); }
+
+void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
+  if (request.toggleOn() &&
+      !m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen)) {
+    request.reject();
+    return;
+  }
+  // Leaving is always allowed.
+  request.accept();
+  m_fullscreen = request.toggleOn();
+  m_view->Client()->OnFullscreenModeChange(m_view->Handle(), m_fullscreen);
+}
+
+void BrowserPage::OnFeaturePermissionRequested(const QUrl& origin, Feature feature) {
+  // Other features stay unanswered, as they were.
+  if (feature != MouseLock) return;
+  const bool grant = m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::PointerLock);
+  setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return;

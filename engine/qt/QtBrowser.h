@@ -15,6 +15,7 @@ class BrowserView;
 class QMenu;
 class QTimer;
 class QWebEngineDownloadRequest;
+class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 
 // The handle the program holds for one view; it outlives the view harmlessly.
@@ -37,6 +38,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
   qint64 LastUserInputMs() const override;
   void HoldPopups(qint64 ms) override;
+  void ExitFullscreen() override;
 
   BrowserView* View() const { return m_view; }
   // An abnormal end of the page's renderer: reload once, not in a loop.
@@ -69,6 +71,8 @@ class BrowserPage : public QWebEnginePage {
  public:
   BrowserPage(QWebEngineProfile* profile, BrowserView* view);
 
+  bool IsFullscreen() const { return m_fullscreen; }
+
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -81,8 +85,11 @@ class BrowserPage : public QWebEnginePage {
   // The page's own boxes: false when it has opened too many in a row.
   bool AdmitDialog();
   void DialogClosed();
+  void OnFullScreenRequested(QWebEngineFullScreenRequest& request);
+  void OnFeaturePermissionRequested(const QUrl& origin, Feature feature);
   BrowserView* m_view;
   DialogGate m_dialogs;
+  bool m_fullscreen = false;
 };
 
 // One embedded browser: a view with its own page, bound to a client.

@@ -110,6 +110,11 @@ BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
   return view->Handle();
 }
 
+void SetBrowserChildRect(const BrowserPtr& browser, const QRect& rect) {
+  auto* qt = dynamic_cast<QtBrowser*>(browser.get());
+  if (qt && qt->View()) qt->View()->setGeometry(rect);
+}
+
 void DeleteAllCookies() {
   if (QWebEngineProfile* profile = GlobalProfile()) profile->cookieStore()->deleteAllCookies();
 }

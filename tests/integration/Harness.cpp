@@ -135,7 +135,7 @@ void InstallRecordingHooks() {
 
 }  // namespace
 
-int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
+int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu) {
   ::testing::InitGoogleTest(&argc, argv);
   // A private home: its own cache folder, cookies and accounts.
   QTemporaryDir home;
@@ -159,9 +159,10 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs) {
   }
   QStringList rules;
   for (const QString& h : SiteHosts()) rules << QStringLiteral("MAP %1 127.0.0.1:%2").arg(h).arg(S().port);
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QStringLiteral("--disable-gpu \"--host-resolver-rules=%1\"")
-                                            .arg(rules.join(QStringLiteral(", ")))
-                                            .toLocal8Bit());
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          QStringLiteral("%1\"--host-resolver-rules=%2\"")
+              .arg(withGpu ? QString() : QStringLiteral("--disable-gpu "), rules.join(QStringLiteral(", ")))
+              .toLocal8Bit());
 
   InstallQtPlatform();
   InstallRecordingHooks();

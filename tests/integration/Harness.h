@@ -17,7 +17,9 @@ class QWidget;
 namespace harness {
 
 // Runs the tests; `extraEngineArgs` go on the program's own command line.
-int Main(int argc, char** argv, const QStringList& extraEngineArgs = {});
+// The engine runs without its GPU process unless `withGpu` (software GL on
+// a machine without one), which WebGL needs.
+int Main(int argc, char** argv, const QStringList& extraEngineArgs = {}, bool withGpu = false);
 
 CVexaClientDlg* Portal();
 BrowserView* PortalView();

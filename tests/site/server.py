@@ -16,7 +16,7 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs
+from urllib.parse import parse_qs, unquote
 
 PAGES_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 
@@ -210,6 +210,7 @@ class Handler(BaseHTTPRequestHandler):
             "PAGE_ID": v["PAGE_ID"],
             "PAGE_CLASS": page_class,
             "BODY": fill(body, v),
+            "ON_SCREEN": ON_SCREEN_SCRIPT.replace("PAGE_ID", v["PAGE_ID"]) if o.on_screen else "",
         })
         self.send(status, "text/html; charset=utf-8", text.encode("utf-8"), headers)
 
@@ -227,7 +228,12 @@ class Handler(BaseHTTPRequestHandler):
             host, make, brand, fans = o.orvl_host, orvl_game_url, "ORVLPLAY", o.orvl_fans
         values = {"BRAND": brand, "FANS_URL": html.escape(fans)}
         for n in SERVERS:
-            values["GAME_" + n] = html.escape(make(host, n))
+            game = "http://%s%s" % (host, o.game_path) if o.game_path else make(host, n)
+            values["GAME_" + n] = html.escape(game)
+        # Benchmarks: the page follows its first game link by itself.
+        values["AUTO_GAME"] = ("<script>addEventListener('load', function () { "
+                               "location.href = document.getElementById('game12').href; });</script>"
+                               if o.auto_game else "")
         self.page("mini-" + edition, brand + " 迷你登入器", load("mini.html"), values,
                   edition=edition, page_class="mini")
 
@@ -242,6 +248,17 @@ class Handler(BaseHTTPRequestHandler):
             server = bare[0] if bare else "?"
         self.page("game", "Zhalvar 第 %s 伺服器" % server, load("game.html"),
                   {"SERVER": html.escape(server)}, edition=edition, page_class="game")
+
+    def arcade(self):
+        # A canvas game stand-in: WebGL probe, fullscreen, pointer lock and,
+        # with ?shapes=N, a busy 2D canvas (?w=, ?h= its size).
+        # The game window adds its own query after the address ("?v=2").
+        def number(name, default, top):
+            digits = re.match(r"\d*", self.params.get(name, "")).group(0)
+            return min(int(digits), top) if digits else default
+        self.page("arcade", "Zhalvar 街機", load("arcade.html"),
+                  {"SHAPES": str(number("shapes", 0, 100000)), "WIDTH": str(number("w", 1280, 4096)),
+                   "HEIGHT": str(number("h", 720, 4096))}, page_class="arcade")
 
     def login(self, inner):
         frame = '<iframe id="inner" src="/login/inner" title="內嵌登入"></iframe>'
@@ -406,6 +423,18 @@ class Handler(BaseHTTPRequestHandler):
     def favicon(self):
         self.send(204, None, b"")
 
+    def files(self):
+        # --files DIR under /mini/play/files/: benchmark game pages and the
+        # libraries they load. Nothing outside DIR is served.
+        root = self.server.opts.files
+        rel = unquote(self.route[len("/mini/play/files/"):])
+        path = os.path.realpath(os.path.join(root or "", rel))
+        if not root or not path.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(path):
+            return self.send(404, "text/plain; charset=utf-8", b"not found")
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send(200, FILE_TYPES.get(os.path.splitext(path)[1], "application/octet-stream"), body)
+
     def css(self):
         self.send(200, "text/css; charset=utf-8", load("site.css").encode("utf-8"))
 
@@ -413,6 +442,7 @@ class Handler(BaseHTTPRequestHandler):
 EXACT = {
     "/mini/index/91": lambda h: h.mini("orvl"),
     "/campaign/thinclient/zhalvar/": lambda h: h.mini("molt"),
+    "/mini/play/arcade": Handler.arcade,
     "/login": lambda h: h.login(False),
     "/login/inner": lambda h: h.login(True),
     "/static": lambda h: h.simple("static", "靜態頁面", "static.html"),
@@ -444,7 +474,29 @@ EXACT = {
     "/site.css": Handler.css,
 }
 
+# --on-screen: a second beacon, "<page>-shown", from the first animation frame
+# after the load's. A hidden page gets no frames, so it marks the first frame
+# the player can see.
+ON_SCREEN_SCRIPT = """<script>
+addEventListener('load', function () {
+  requestAnimationFrame(function () { requestAnimationFrame(function () {
+    var u = '/beacon?page=PAGE_ID-shown&t=' + Date.now();
+    if (!(navigator.sendBeacon && navigator.sendBeacon(u))) new Image().src = u;
+  }); });
+});
+</script>"""
+
+FILE_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".json": "application/json",
+    ".png": "image/png",
+    ".css": "text/css; charset=utf-8",
+}
+
 PREFIXES = [
+    ("/mini/play/files/", Handler.files),
     ("/mini/play/", Handler.game),
     ("/game/play", Handler.game),
     ("/download/", Handler.download),
@@ -461,6 +513,10 @@ def main(argv=None):
     p.add_argument("--orvl-fans", default=DEFAULTS["orvl_fans"])
     p.add_argument("--molt-fans", default=DEFAULTS["molt_fans"])
     p.add_argument("--log", help="append 'METHOD HOST PATH?QUERY' per request")
+    p.add_argument("--game-path", help="game links of the mini pages go to this path instead")
+    p.add_argument("--auto-game", action="store_true", help="mini pages follow their game link on load")
+    p.add_argument("--files", help="serve this folder's files under /mini/play/files/")
+    p.add_argument("--on-screen", action="store_true", help="pages also beacon their first frame after load")
     opts = p.parse_args(argv)
     for key in ("orvl_host", "molt_host", "gs_host", "other_host"):
         setattr(opts, key, getattr(opts, key).lower())

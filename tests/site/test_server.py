@@ -78,6 +78,7 @@ class Doc(html.parser.HTMLParser):
     def __init__(self, text):
         super().__init__()
         self.by_id, self.text, self.resources, self._open = {}, {}, [], None
+        self.raw = text
         self.feed(text)
 
     def handle_starttag(self, tag, attrs):
@@ -135,6 +136,7 @@ ROUTES = [
     (ORVL, "/hostile/local", 200, HTML, "hostile-local", set()),
     (ORVL, "/hostile/schemes", 200, HTML, "hostile-schemes", {"smb", "ssh", "custom", "mailto", "tel", "form"}),
     (ORVL, "/hostile/dialogs", 200, HTML, "hostile-dialogs", {"count"}),
+    (ORVL, "/mini/play/arcade?v=2", 200, HTML, "arcade", {"stage", "fullscreen", "lock", "status"}),
     (ORVL, "/no/such/page", 404, HTML, "not-found", set()),
     (ORVL, "/mini/index/92", 404, HTML, "not-found", set()),
     (ORVL, "/favicon.ico", 204, None, None, set()),
@@ -243,6 +245,21 @@ class SiteTest(unittest.TestCase):
                 for id_ in ("service", "newtab-service"):
                     self.assertNotIn("play", urlsplit(doc.href(id_)).path)
                 self.assertEqual(doc.href("download"), "/download/sample.bin")
+
+    def test_arcade_sizes_and_shapes(self):
+        cases = [
+            # query, shapes, width, height
+            ("", "0", "1280", "720"),
+            # The game window adds "?v=2" after the page's own query.
+            ("?shapes=1500?v=2", "1500", "1280", "720"),
+            ("?shapes=40&w=800&h=600", "40", "800", "600"),
+            ("?shapes=x&w=-5&h=99999", "0", "1280", "4096"),
+        ]
+        for query, shapes, width, height in cases:
+            with self.subTest(query=query):
+                text = self.site.fetch("/mini/play/arcade" + query)[1].decode()
+                self.assertIn("var shapes = %s;" % shapes, text)
+                self.assertIn('width="%s" height="%s"' % (width, height), text)
 
     def test_cookie_set(self):
         cases = [
@@ -373,6 +390,34 @@ class SiteTest(unittest.TestCase):
 
 class CustomHostsTest(unittest.TestCase):
     HOSTS = {"orvl": "www.orvl.example", "molt": "web.molt.example", "gs": "gs.orvl.example"}
+
+    def test_benchmark_options(self):
+        with tempfile.TemporaryDirectory() as files:
+            os.mkdir(os.path.join(files, "lib"))
+            with open(os.path.join(files, "lib", "game.js"), "w") as f:
+                f.write("var x = 1;")
+            site = Site("--game-path", "/mini/play/arcade?shapes=9", "--auto-game", "--files", files, "--on-screen")
+            self.addCleanup(site.stop)
+            doc = Doc(site.fetch("/mini/index/91")[1].decode())
+            for id_ in ("game12", "game13", "game27"):
+                self.assertEqual(doc.href(id_), "http://%s/mini/play/arcade?shapes=9" % ORVL)
+            self.assertIn("location.href = document.getElementById('game12').href", doc.raw)
+            self.assertIn("/beacon?page=mini-orvl-shown&", doc.raw)
+            resp, body = site.fetch("/mini/play/files/lib/game.js")
+            self.assertEqual((resp.status, body), (200, b"var x = 1;"))
+            self.assertEqual(resp.getheader("Content-Type"), "text/javascript; charset=utf-8")
+            for path in ("/mini/play/files/../server.py", "/mini/play/files/%2e%2e/server.py",
+                         "/mini/play/files/lib", "/mini/play/files/missing.js", "/mini/play/files/"):
+                with self.subTest(path=path):
+                    self.assertEqual(site.fetch(path)[0].status, 404)
+        # Without the options: the usual links, no script, no files.
+        site = Site()
+        self.addCleanup(site.stop)
+        doc = Doc(site.fetch("/mini/index/91")[1].decode())
+        self.assertEqual(doc.href("game12"), "http://%s/mini/play/9112" % ORVL)
+        self.assertNotIn("location.href = document", doc.raw)
+        self.assertNotIn("-shown", doc.raw)
+        self.assertEqual(site.fetch("/mini/play/files/x.js")[0].status, 404)
 
     def test_links_follow_host_options(self):
         h = self.HOSTS

@@ -194,6 +194,11 @@ TYPED_TEST(SharedClientBehaviour, KeysReloadAndOpenDevToolsButAreNeverConsumed) 
     EXPECT_EQ(browser->devToolsClients.size(), c.devTools) << c.code;
     EXPECT_FALSE(this->client->OnPreKeyEvent(nullptr, e));
   }
+  // Esc takes the page out of fullscreen (the browser knows whether it is).
+  KeyEvent esc;
+  esc.windows_key_code = 0x1B;
+  this->client->OnPreKeyEvent(this->mainBrowser, esc);
+  EXPECT_EQ(this->mainBrowser->fullscreenExits, 1);
   // Held F5: every repeated key-down reloads.
   KeyEvent f5;
   f5.windows_key_code = 0x74;
@@ -482,6 +487,52 @@ TEST(GameClientNavigation, BothEditions) {
       EXPECT_TRUE(browser->Untouched());
     }
   }
+}
+
+TEST(ClientPageFeatures, TheGameWindowsOwnPageGetsTheScreenAndThePointer) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<BrowserClientBase> client;
+    bool popup;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"game page", std::make_shared<VexaGameSimleClient>(), false, true},
+      {"game pop-up", std::make_shared<VexaGameSimleClient>(), true, false},
+      {"portal page", std::make_shared<VexaSimleClient>(), false, false},
+      {"portal pop-up", std::make_shared<VexaSimleClient>(), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto browser = MakeFakeBrowser(500, c.popup);
+    EXPECT_EQ(c.client->OnPageFeatureRequest(browser, PageFeature::Fullscreen), c.granted);
+    EXPECT_EQ(c.client->OnPageFeatureRequest(browser, PageFeature::PointerLock), c.granted);
+    EXPECT_FALSE(c.client->OnPageFeatureRequest(nullptr, PageFeature::Fullscreen));
+    EXPECT_TRUE(browser->Untouched());
+  }
+}
+
+TEST(GameClient, TheBlankPageOfAWindowMadeAheadOfTimeDoesNotShowIt) {
+  VexaGameSimleClient client;
+  int shows = 0;
+  client.m_onLoadEnd = [&] { ++shows; };
+  auto browser = MakeFakeBrowser(1);
+  client.OnLoadingStateChange(browser, false);
+  client.OnLoadEnd(browser, QStringLiteral("about:blank"));
+  EXPECT_EQ(shows, 0);
+  client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
+  EXPECT_EQ(shows, 1);
+}
+
+TEST(GameClient, OnlyItsOwnPageMovesTheWindowToFullscreen) {
+  VexaGameSimleClient client;
+  QList<bool> changes;
+  client.m_onFullscreen = [&](bool on) { changes << on; };
+  client.OnFullscreenModeChange(MakeFakeBrowser(1), true);
+  client.OnFullscreenModeChange(MakeFakeBrowser(2, true), true);
+  client.OnFullscreenModeChange(nullptr, true);
+  client.OnFullscreenModeChange(MakeFakeBrowser(1), false);
+  EXPECT_EQ(changes, (QList<bool>{true, false}));
 }
 
 TEST(GameClient, NewTabToAPublisherPageEndsOutside) {

@@ -35,7 +35,7 @@ TEST(ClientMenu, CommandIds) {
   EXPECT_EQ(kMenuDevTools, 1);
 }
 
-TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
+TEST(ClientKeys, OnlyRawKeyDownOfF5F12AndEscAct) {
   struct Case {
     KeyEventType type;
     int code;
@@ -55,6 +55,9 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5AndF12Act) {
       {KeyEventType::RawKeyDown, 0x75, 0, BrowserAction::None},  // F6
       {KeyEventType::RawKeyDown, 0x7A, 0, BrowserAction::None},  // F11
       {KeyEventType::RawKeyDown, 0, 0, BrowserAction::None},
+      {KeyEventType::RawKeyDown, 0x1B, 0, BrowserAction::ExitFullscreen},
+      {KeyEventType::RawKeyDown, 0x1B, 0x2, BrowserAction::ExitFullscreen},
+      {KeyEventType::KeyUp, 0x1B, 0, BrowserAction::None},
   };
   for (const Case& c : cases) {
     KeyEvent e;
@@ -92,6 +95,43 @@ TEST(DevToolsWindow, TwoThirdsOfTheWorkAreaAtLeast800x500InsideItCentred) {
   // No work area known: a usable size at its corner rather than nothing.
   EXPECT_EQ(DevToolsWindowRect(QRect()), QRect(0, 0, 800, 500));
   EXPECT_EQ(DevToolsWindowRect(QRect(10, 20, 0, 300)), QRect(10, 20, 800, 500));
+}
+
+TEST(GameReveal, OnlyAPagesLoadEndShowsTheWindow) {
+  const struct {
+    const char* url;
+    bool shows;
+  } cases[] = {
+      {"http://www.orvlgame.test/mini/play/9112?v=2", true},
+      {"http://gs.orvlgame.test/hang?to=play", true},  // a failed load shows the error
+      {"about:blank", false},                          // the spare window's own page
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadEndShowsGameWindow(QString::fromUtf8(c.url)), c.shows) << c.url;
+}
+
+TEST(PageFeatures, OnlyTheGameWindowsOwnPageTakesTheScreenOrThePointer) {
+  struct Case {
+    BrowserRole role;
+    PageFeature feature;
+    bool popup;
+    bool granted;
+  };
+  const std::vector<Case> cases = {
+      {BrowserRole::Game, PageFeature::Fullscreen, false, true},
+      {BrowserRole::Game, PageFeature::PointerLock, false, true},
+      // A pop-up or the developer tools would take the game window's place.
+      {BrowserRole::Game, PageFeature::Fullscreen, true, false},
+      {BrowserRole::Game, PageFeature::PointerLock, true, false},
+      {BrowserRole::Portal, PageFeature::Fullscreen, false, false},
+      {BrowserRole::Portal, PageFeature::PointerLock, false, false},
+      {BrowserRole::Portal, PageFeature::Fullscreen, true, false},
+      {BrowserRole::Portal, PageFeature::PointerLock, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GrantsPageFeature(c.role, c.feature, c.popup), c.granted)
+        << static_cast<int>(c.role) << " " << static_cast<int>(c.feature) << " " << c.popup;
+  }
 }
 
 }  // namespace

@@ -45,10 +45,11 @@ class FakeBrowser : public Browser {
   }
   qint64 LastUserInputMs() const override { return userInputMs; }
   void HoldPopups(qint64 ms) override { popupHolds << ms; }
+  void ExitFullscreen() override { ++fullscreenExits; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
-    return reloads == 0 && goBacks == 0 && closes == 0 && mainFrameLoads.isEmpty() &&
+    return reloads == 0 && goBacks == 0 && closes == 0 && fullscreenExits == 0 && mainFrameLoads.isEmpty() &&
            focusedFrameLoads.isEmpty() && scripts.isEmpty() && devToolsClients.empty() && sent.empty();
   }
 
@@ -62,6 +63,7 @@ class FakeBrowser : public Browser {
   int reloads = 0;
   int goBacks = 0;
   int closes = 0;
+  int fullscreenExits = 0;
   QStringList mainFrameLoads;
   QStringList focusedFrameLoads;
   QStringList scripts;

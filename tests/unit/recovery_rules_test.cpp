@@ -30,9 +30,11 @@ TEST(RecoveryRules, GameWindowsAreBounded) {
   EXPECT_FALSE(MayOpenGameWindow(1000));
 }
 
-TEST(StartupRules, GlIntegrationIsSkippedOnlyWithoutAChoiceAndWithoutAGpu) {
-  EXPECT_TRUE(ShouldSkipGlIntegration(false, false));
-  EXPECT_FALSE(ShouldSkipGlIntegration(false, true));
-  EXPECT_FALSE(ShouldSkipGlIntegration(true, false));
-  EXPECT_FALSE(ShouldSkipGlIntegration(true, true));
+TEST(StartupRules, GlStaysOnUnlessTheIntegrationWasTurnedOff) {
+  // Nothing chosen (with or without a GPU) keeps GL: WebGL needs it.
+  const struct {
+    QByteArray chosen;
+    bool software;
+  } cases[] = {{"", false}, {"xcb_glx", false}, {"xcb_egl", false}, {"none", true}, {" none\n", true}};
+  for (const auto& c : cases) EXPECT_EQ(UsesSoftwareScene(c.chosen), c.software) << c.chosen.constData();
 }

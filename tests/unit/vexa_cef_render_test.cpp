@@ -16,7 +16,7 @@ struct ExpectedSwitch {
   bool hasValue;
 };
 
-std::vector<ExpectedSwitch> ExpectedSwitches() {
+std::vector<ExpectedSwitch> ExpectedSwitches(bool gpuRenderNode = true) {
   std::vector<ExpectedSwitch> s = {
       {"--device-scale-factor", "1", true},
       {"no-proxy-server", "", false},
@@ -26,27 +26,33 @@ std::vector<ExpectedSwitch> ExpectedSwitches() {
   s.push_back({"allow-outdated-plugins", "", false});
   s.push_back({"ppapi-flash-version", "32.0.0.453", true});
   s.push_back({"ppapi-flash-path", "pepflashplayer64_32_0_0_453.dll", true});
+  if (!gpuRenderNode) {
+    s.push_back({"ignore-gpu-blocklist", "", false});
+    s.push_back({"disable-gpu-compositing", "", false});
+  }
   return s;
 }
 
 TEST(VexaCefRender, SameSwitchesInTheSameOrderForEveryProcessType) {
-  auto app = std::make_shared<VexaCefRender>();
-  const std::vector<ExpectedSwitch> expected = ExpectedSwitches();
-  for (const char* type : {"", "renderer", "gpu-process", "zygote", "anything else"}) {
-    SCOPED_TRACE(type);
-    CommandLine cl;
-    app->OnBeforeCommandLineProcessing(QString::fromUtf8(type), cl);
-    ASSERT_EQ(cl.Switches().size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(cl.Switches()[i].name, QString::fromUtf8(expected[i].name));
-      EXPECT_EQ(cl.Switches()[i].hasValue, expected[i].hasValue);
-      EXPECT_EQ(cl.Switches()[i].value, QString::fromUtf8(expected[i].value));
+  for (const bool gpuRenderNode : {true, false}) {
+    auto app = std::make_shared<VexaCefRender>(gpuRenderNode);
+    const std::vector<ExpectedSwitch> expected = ExpectedSwitches(gpuRenderNode);
+    for (const char* type : {"", "renderer", "gpu-process", "zygote", "anything else"}) {
+      SCOPED_TRACE(std::string(type) + (gpuRenderNode ? " with a GPU" : " without a GPU"));
+      CommandLine cl;
+      app->OnBeforeCommandLineProcessing(QString::fromUtf8(type), cl);
+      ASSERT_EQ(cl.Switches().size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(cl.Switches()[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(cl.Switches()[i].hasValue, expected[i].hasValue);
+        EXPECT_EQ(cl.Switches()[i].value, QString::fromUtf8(expected[i].value));
+      }
     }
   }
 }
 
 TEST(VexaCefRender, AppendsEvenWhatTheCommandLineAlreadyHas) {
-  auto app = std::make_shared<VexaCefRender>();
+  auto app = std::make_shared<VexaCefRender>(true);
   CommandLine cl;
   cl.AppendSwitch(QStringLiteral("--no-proxy-server"));
   app->OnBeforeCommandLineProcessing(QString(), cl);
