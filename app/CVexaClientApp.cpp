@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/HandOver.h"
 #include "app/ExitSignals.h"
+#include "app/HandOver.h"
 #include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "browser/HangRules.h"

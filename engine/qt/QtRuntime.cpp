@@ -10,9 +10,9 @@
 #include "engine/CommandLine.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtRequestGuard.h"
 #include "platform/ProfileFolder.h"
 #include "platform/Trace.h"
-#include "engine/qt/QtRequestGuard.h"
 
 namespace {
 
