@@ -1,5 +1,6 @@
 #include "app/StartupRules.h"
 
+#include <QDir>
 #include <cstring>
 
 bool IsEngineSubprocessRun(int argc, const char* const* argv) {
@@ -26,3 +27,9 @@ QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
 }
 
 bool UsesSoftwareScene(const QByteArray& chosenIntegration) { return chosenIntegration.trimmed() == "none"; }
+
+bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home) {
+  if (QDir::isAbsolutePath(QString::fromLocal8Bit(xdgCacheHome))) return true;
+  const QString h = QString::fromLocal8Bit(home);
+  return QDir::isAbsolutePath(h) && QDir::cleanPath(h) != QLatin1String("/");
+}

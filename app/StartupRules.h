@@ -20,3 +20,8 @@ QStringList EngineSwitchesFromArguments(const QStringList& arguments);
 // Otherwise GL stays on, also without a GPU (Mesa's software driver), as
 // WebGL games need it.
 bool UsesSoftwareScene(const QByteArray& chosenIntegration);
+
+// Whether the toolkit's own caches (its GL shader cache) have a folder to go
+// to: an absolute XDG_CACHE_HOME, or an absolute home folder other than the
+// root. Without one the toolkit would make ".cache" at the root.
+bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home);

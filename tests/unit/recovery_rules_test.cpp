@@ -38,3 +38,26 @@ TEST(StartupRules, GlStaysOnUnlessTheIntegrationWasTurnedOff) {
   } cases[] = {{"", false}, {"xcb_glx", false}, {"xcb_egl", false}, {"none", true}, {" none\n", true}};
   for (const auto& c : cases) EXPECT_EQ(UsesSoftwareScene(c.chosen), c.software) << c.chosen.constData();
 }
+
+TEST(StartupRules, ToolkitCachesNeedAHomeOtherThanTheRoot) {
+  const struct {
+    QByteArray xdgCacheHome;
+    QByteArray home;
+    bool has;
+  } cases[] = {
+      {"", "/home/p", true},
+      {"", "", false},
+      {"", "/", false},
+      {"", "/.", false},
+      {"", "//", false},
+      {"", "/home/..", false},
+      {"", "relative/home", false},
+      {"/c", "", true},
+      {"c", "", false},
+      {"/var/cache/p", "/", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasCacheHome(c.xdgCacheHome, c.home), c.has)
+        << c.xdgCacheHome.constData() << " | " << c.home.constData();
+  }
+}
