@@ -20,7 +20,10 @@ const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral
 const QString kStatic = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/static"));
 
 constexpr int kCycles = 200;
-constexpr int kBaselineCycle = 20;
+// Windows draw through GL (Mesa's software driver here): its pools fill
+// over the first few dozen windows, then stay flat. The baseline is taken
+// once they have, so that what is measured is growth, not warm-up.
+constexpr int kBaselineCycle = 50;
 // Resident memory may wobble (allocator, engine caches) but must not climb.
 constexpr double kRssTolerance = 1.10;
 
