@@ -24,6 +24,10 @@ ctest --output-on-failure -j "$(nproc)" -L unit "$@" || status=1
 echo "== integration tests, with the engine's own reports set aside" >&2
 # The soak test bounds resident memory, which means nothing here: ASan keeps
 # freed memory in quarantine (up to 256 MB); leaks are LeakSanitizer's job.
-ASAN_OPTIONS="$ASAN_OPTIONS:$VEXA_ENGINE_ASAN_OPTIONS" \
-  ctest --output-on-failure -j "$(nproc)" -L integration -E "${SANITIZE_EXCLUDE:-soak}" "$@" || status=1
+# Windows draw without GL here: Mesa's software driver leaves allocations at
+# exit that LeakSanitizer can only place in "<unknown module>" (its JIT code),
+# so no suppression can name them. The games test needs GL (WebGL) and runs
+# in the plain build only.
+QT_XCB_GL_INTEGRATION=none ASAN_OPTIONS="$ASAN_OPTIONS:$VEXA_ENGINE_ASAN_OPTIONS" \
+  ctest --output-on-failure -j "$(nproc)" -L integration -E "${SANITIZE_EXCLUDE:-soak|games}" "$@" || status=1
 exit "$status"
