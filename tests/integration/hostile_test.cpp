@@ -23,6 +23,13 @@ using namespace harness;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Instrumented code runs several times slower.
+constexpr qint64 kStormSettledWithinMs = 15000;
+#else
+constexpr qint64 kStormSettledWithinMs = 5000;
+#endif
+
 const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/index/91"));
 const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 const QString kTooManyTrace = QStringLiteral("VexaClient: too many game windows open, request ignored\n");
@@ -247,9 +254,9 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   // ones down by itself, untraced).
   EXPECT_LE(TraceCount(kPopupFoldedTrace), kFoldedLoadsPerSecond * (settledMs / kFoldedLoadWindowMs + 1));
   EXPECT_GE(TraceCount(kPopupRefusedTrace), 1);
-  // About a second; more on a loaded machine, never the minutes a loop of
-  // real pop-ups would take.
-  EXPECT_LE(settledMs, 5000);
+  // About a second; more on a loaded machine or in an instrumented build,
+  // never the minutes a loop of real pop-ups would take.
+  EXPECT_LE(settledMs, kStormSettledWithinMs);
   EXPECT_EQ(TraceCount(kPopupTrace), 0);
   for (QWidget* w : VisibleTopLevels())
     EXPECT_TRUE(shownBefore.contains(w)) << "a new window: " << w->metaObject()->className();
