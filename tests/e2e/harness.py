@@ -179,7 +179,11 @@ def listening_socket_inodes(port):
 
 
 def pids_holding_sockets(pids, inodes):
-    wanted = {"socket:[%s]" % i for i in inodes}
+    return pids_with_open(pids, {"socket:[%s]" % i for i in inodes})
+
+
+def pids_with_open(pids, wanted):
+    """Which of pids have an open descriptor whose /proc link is in wanted."""
     holders = set()
     for pid in pids:
         fd_dir = "/proc/%d/fd" % pid

@@ -34,21 +34,7 @@ def tree(folder):
 
 def holders_of(pids, path):
     """Which of pids have path open."""
-    wanted = os.path.realpath(path)
-    holders = set()
-    for pid in pids:
-        fd_dir = "/proc/%d/fd" % pid
-        try:
-            names = os.listdir(fd_dir)
-        except OSError:
-            continue
-        for name in names:
-            try:
-                if os.readlink(os.path.join(fd_dir, name)) == wanted:
-                    holders.add(pid)
-            except OSError:
-                pass
-    return holders
+    return h.pids_with_open(pids, {os.path.realpath(path)})
 
 
 def stacking(display):
