@@ -63,10 +63,6 @@ void ConfigureGraphics() {
   } else {
     // The engine shares its GL context with the toolkit's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Windows draw through GL from the start: a window shown before its
-    // engine view exists (the portal) would otherwise be destroyed and made
-    // anew when the view comes, vanishing from the screen for a moment.
-    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
     // Without a home folder its shader cache would land at the root.
     if (!HasCacheHome(qgetenv("XDG_CACHE_HOME"), qgetenv("HOME")))
       QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

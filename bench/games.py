@@ -127,7 +127,7 @@ class GameBench:
                 break
         return out
 
-    def one(self, program, page):
+    def one(self, program, page, pair):
         xdotool = ["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])]
         subprocess.run(xdotool, env=dict(os.environ, DISPLAY=self.display), check=False)
         if program == "launcher":
@@ -137,8 +137,12 @@ class GameBench:
         home = tempfile.mkdtemp(prefix="home-%s-" % program, dir=self.work)
         r = {"program": program, "page": page, "load": os.getloadavg()[0]}
         t0 = b.now()
-        proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        logs = os.path.join(self.o.out, "tmp")
+        os.makedirs(logs, exist_ok=True)
+        # Standard error of each launch, for a run that shows no frames.
+        with open(os.path.join(logs, "%s-%s-%d.stderr.log" % (page, program, pair)), "wb") as err:
+            proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home),
+                                    stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
         try:
             # The first report covers the page's start: not counted.
             first = self.reports(t0, 1, self.o.timeout)
@@ -172,7 +176,7 @@ class GameBench:
                 for i in range(self.o.pairs):
                     order = programs if i % 2 == 0 else list(reversed(programs))
                     for program in order:
-                        r = self.one(program, page)
+                        r = self.one(program, page, i)
                         r["pair"] = i
                         results.append(r)
                         print(json.dumps(r), flush=True)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -66,17 +67,17 @@ QString RectsScript(const QStringList& selectors) {
 }
 
 // The launcher's graphics rule: GL (Mesa's software driver without a GPU)
-// with the context shared with the engine and windows drawn through it
-// (QT_WIDGETS_RHI), unless QT_XCB_GL_INTEGRATION=none
+// with the context shared with the engine, unless QT_XCB_GL_INTEGRATION=none
 // turned it off; and, without a GPU render node, the engine's GPU list set
-// aside so that WebGL runs on that software GL. "--gl" is accepted for older
-// command lines and changes nothing.
+// aside so that WebGL runs on that software GL, with frames composited in
+// software and the views drawing them without GL (set once the profile has
+// made the engine's context). "--gl" is accepted for older command lines and
+// changes nothing.
 void ConfigureGraphics() {
   if (qgetenv("QT_XCB_GL_INTEGRATION").trimmed() == "none") {
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
   }
 }
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   profile->setPersistentStoragePath(store);
   profile->setCachePath(store);
   profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  if (!HasGpuRenderNode()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
   QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
   window.setGeometry(0, 0, 636, 418);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
@@ -68,6 +69,13 @@ bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<Ru
     s.profile->setCachePath(claim.path);
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
+  // Frames composited in software reach the views as images; drawing them
+  // through GL (Mesa's software driver without a GPU) costs a full-window
+  // copy and blend per frame and delays a new window's first frame by a
+  // fifth of a second. The profile has just made the engine's context, which
+  // took GL for the pages (WebGL) while the scene graph was still GL.
+  if (FlagsHaveSwitch(flags, QStringLiteral("disable-gpu-compositing")))
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
   // Web pages stay in the web: no local files, no local services.
   s.profile->setUrlRequestInterceptor(new QtRequestGuard(s.profile));
