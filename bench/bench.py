@@ -40,6 +40,9 @@ DEBUG_PORT = 8088
 DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
 PARK = (1599, 899)  # pointer position away from every window
+# The launcher's game view: the work area (the whole 1600x900 screen, no panel)
+# below its 30-pixel title strip. The floor idles on the game page at this size.
+GAME_VIEW = (1600, 870)
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 DWELLS = (0.0, 0.1, 0.3)  # pointer rests on the game link before the click, s
@@ -629,7 +632,11 @@ class Bench:
         r = {"program": program, "round": rnd, "errors": []}
         if not self.debug_port_free(program, r):
             return r
-        proc, err, t0, _, home = self.launch(program, "r%d-%s" % (rnd, prefix))
+        # The floor shows the game page at the game view's size: its pixel
+        # buffers grow with the view.
+        resize = program == "floor" and beacon == "game"
+        proc, err, t0, _, home = self.launch(program, "r%d-%s" % (rnd, prefix),
+                                             stdin=subprocess.PIPE if resize else subprocess.DEVNULL)
         r["busy_before_pct"] = self.busy_before
         try:
             if not self.beacon(self.mini_beacon, t0, self.o.timeout):
@@ -642,6 +649,9 @@ class Bench:
             got = self.beacon(beacon, t_click, self.o.timeout)
             if not got:
                 raise RuntimeError("idle run: no %s beacon after the click at %d,%d" % (beacon, x, y))
+            if resize:
+                proc.stdin.write(("size %d %d\n" % GAME_VIEW).encode())
+                proc.stdin.flush()
             time.sleep(self.o.settle)
             before = tree_ticks(proc.pid, home)
             t_a = now()

@@ -8,6 +8,7 @@
 //   rects SEL...  print "RECTS {json}" on stdout: page boxes [left, top, width,
 //                 height] of the first element matching each CSS selector (the
 //                 harness clicks there in every program)
+//   size W H      resize the window and its view to W x H
 //   quit
 #include <unistd.h>
 
@@ -142,6 +143,12 @@ int main(int argc, char** argv) {
           std::printf("RECTS %s\n", v.toString().toUtf8().constData());
           std::fflush(stdout);
         });
+      } else if (words[0] == QLatin1String("size") && words.size() == 3) {
+        const QSize size(words[1].toInt(), words[2].toInt());
+        if (!size.isEmpty()) {
+          window.resize(size);
+          view->resize(size);
+        }
       } else if (words[0] == QLatin1String("quit")) {
         QCoreApplication::quit();
       }
