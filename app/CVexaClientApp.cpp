@@ -11,7 +11,6 @@
 
 #include "app/ExitSignals.h"
 #include "app/HandOver.h"
-#include "app/SimpleApp.h"
 #include "app/StartupRules.h"
 #include "browser/HangRules.h"
 #include "engine/qt/QtRuntime.h"
@@ -82,7 +81,6 @@ CVexaClientApp::~CVexaClientApp() {
 }
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
-  m_app = std::make_shared<SimpleApp>();
   // The pictures decode while the toolkit starts: the portal's first (they
   // stand between the start and its first paint), then the game window's.
   PreloadArt(LauncherArtPaths());

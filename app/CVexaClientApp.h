@@ -4,7 +4,6 @@
 #include <memory>
 
 class CVexaClientDlg;
-class SimpleApp;
 
 // The browser process: toolkit, directory trace, the portal as main window.
 class CVexaClientApp {
@@ -19,7 +18,6 @@ class CVexaClientApp {
   CVexaClientDlg* MainWindow() const { return m_pMainWnd; }
 
  private:
-  std::shared_ptr<SimpleApp> m_app;
   std::unique_ptr<QApplication> m_qapp;
   CVexaClientDlg* m_pMainWnd = nullptr;
 };

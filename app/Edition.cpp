@@ -16,40 +16,80 @@ QString ComposeAddress(const QString& scheme, const QString& host, const QString
   return scheme + QStringLiteral("://") + host + path;
 }
 
+namespace {
+
+// One edition's addresses: schemes and paths on its web host.
+struct EditionSpec {
+  const char* gameTitle;
+  const char* miniPath;
+  const char* playMarker;
+  const char* gameQuerySuffix;
+  const char* portalServiceScheme;
+  const char* portalServicePath;
+  const char* gameServiceScheme;
+  const char* gameServicePath;
+  const char* portalPaymentScheme;
+  const char* portalPaymentPath;
+  const char* gamePaymentScheme;
+  const char* gamePaymentPath;
+  const char* officialScheme;
+  const char* officialPath;
+};
+
+constexpr EditionSpec kOrvlSpec{"ORVLPLAY-[Zhalvar]",
+                                "/mini/index/91",
+                                "/mini/play/",
+                                "?v=2",
+                                "http",
+                                "/service/online",
+                                "https",
+                                "/service/online",
+                                "https",
+                                "/payment/esafe_webatm?game_id=79",
+                                "http",
+                                "/payment/esafe_webatm?game_id=91",
+                                "http",
+                                "/"};
+
+constexpr EditionSpec kMoltSpec{"MOLTPLAY-[Zhalvar]",
+                                "/campaign/thinclient/zhalvar/",
+                                "/game/play",
+                                "&v=2",
+                                "https",
+                                "/service/",
+                                "https",
+                                "/service/",
+                                "https",
+                                "/payment/",
+                                "https",
+                                "/payment/",
+                                "https",
+                                "/game/detail/11127"};
+
+}  // namespace
+
 EditionProfile MakeEditionProfile(Edition edition, const HostSettings& hosts) {
-  const QString http = QStringLiteral("http");
-  const QString https = QStringLiteral("https");
+  const bool orvl = edition == Edition::ORVLPLAY;
+  const EditionSpec& spec = orvl ? kOrvlSpec : kMoltSpec;
+  const QString& host = orvl ? hosts.orvlWebHost : hosts.moltWebHost;
+  const auto address = [&host](const char* scheme, const char* path) {
+    return ComposeAddress(QString::fromLatin1(scheme), host, QString::fromLatin1(path));
+  };
   EditionProfile p;
   // The window text does not depend on the edition.
   p.WindowText = QStringLiteral("ORVLPLAYZhalvar");
   p.GameServerHost = hosts.gameServerHost;
-  if (edition == Edition::ORVLPLAY) {
-    const QString& host = hosts.orvlWebHost;
-    p.WebHost = host;
-    p.GameTitle = QStringLiteral("ORVLPLAY-[Zhalvar]");
-    p.MiniPage = host + QStringLiteral("/mini/index/91");
-    p.PlayMarker = QStringLiteral("/mini/play/");
-    p.GameQuerySuffix = QStringLiteral("?v=2");
-    p.PortalServicePage = ComposeAddress(http, host, QStringLiteral("/service/online"));
-    p.GameServicePage = ComposeAddress(https, host, QStringLiteral("/service/online"));
-    p.PortalPaymentPage = ComposeAddress(https, host, QStringLiteral("/payment/esafe_webatm?game_id=79"));
-    p.GamePaymentPage = ComposeAddress(http, host, QStringLiteral("/payment/esafe_webatm?game_id=91"));
-    p.FanPage = hosts.orvlFanPage;
-    p.OfficialPage = ComposeAddress(http, host, QStringLiteral("/"));
-  } else {
-    const QString& host = hosts.moltWebHost;
-    p.WebHost = host;
-    p.GameTitle = QStringLiteral("MOLTPLAY-[Zhalvar]");
-    p.MiniPage = host + QStringLiteral("/campaign/thinclient/zhalvar/");
-    p.PlayMarker = QStringLiteral("/game/play");
-    p.GameQuerySuffix = QStringLiteral("&v=2");
-    p.PortalServicePage = ComposeAddress(https, host, QStringLiteral("/service/"));
-    p.GameServicePage = p.PortalServicePage;
-    p.PortalPaymentPage = ComposeAddress(https, host, QStringLiteral("/payment/"));
-    p.GamePaymentPage = p.PortalPaymentPage;
-    p.FanPage = hosts.moltFanPage;
-    p.OfficialPage = ComposeAddress(https, host, QStringLiteral("/game/detail/11127"));
-  }
+  p.WebHost = host;
+  p.GameTitle = QString::fromLatin1(spec.gameTitle);
+  p.MiniPage = host + QString::fromLatin1(spec.miniPath);
+  p.PlayMarker = QString::fromLatin1(spec.playMarker);
+  p.GameQuerySuffix = QString::fromLatin1(spec.gameQuerySuffix);
+  p.PortalServicePage = address(spec.portalServiceScheme, spec.portalServicePath);
+  p.GameServicePage = address(spec.gameServiceScheme, spec.gameServicePath);
+  p.PortalPaymentPage = address(spec.portalPaymentScheme, spec.portalPaymentPath);
+  p.GamePaymentPage = address(spec.gamePaymentScheme, spec.gamePaymentPath);
+  p.FanPage = orvl ? hosts.orvlFanPage : hosts.moltFanPage;
+  p.OfficialPage = address(spec.officialScheme, spec.officialPath);
   return p;
 }
 

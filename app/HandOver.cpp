@@ -105,10 +105,6 @@ bool ClaimProfileOrHandOver(const QString& cachePath) {
     return false;
   }
   Trace(kNotHandedOverTrace);
-  MessageBoxRequest box;
-  box.text = kAlreadyRunningText;
-  box.caption = QStringLiteral("溫馨提示");
-  box.icon = MessageBoxIcon::Information;
-  ShowMessageBox(box);
+  ShowMessageBox(NoticeBox(nullptr, kAlreadyRunningText, MessageBoxButtons::Ok));
   return false;
 }

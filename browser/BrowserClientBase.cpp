@@ -83,22 +83,17 @@ void BrowserClientBase::OnBeforeContextMenu(const BrowserPtr&, MenuModel& model)
 }
 
 bool BrowserClientBase::OnContextMenuCommand(const BrowserPtr& browser, int commandId) {
-  switch (MenuCommandAction(commandId)) {
-    case BrowserAction::Reload:
-      if (browser) browser->Reload();
-      break;
-    case BrowserAction::OpenDevTools:
-      OpenDevTools(browser);
-      break;
-    case BrowserAction::ExitFullscreen:
-    case BrowserAction::None:
-      break;
-  }
+  Perform(browser, MenuCommandAction(commandId));
   return false;
 }
 
 bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent& event) {
-  switch (KeyAction(event)) {
+  Perform(browser, KeyAction(event));
+  return false;
+}
+
+void BrowserClientBase::Perform(const BrowserPtr& browser, BrowserAction action) {
+  switch (action) {
     case BrowserAction::Reload:
       if (browser) browser->Reload();
       break;
@@ -111,7 +106,6 @@ bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent&
     case BrowserAction::None:
       break;
   }
-  return false;
 }
 
 bool BrowserClientBase::OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) {
@@ -129,9 +123,9 @@ QString DownloadFolder() {
 }
 }  // namespace
 
-void BrowserClientBase::OnBeforeDownload(const BrowserPtr&, const DownloadItem& item,
+void BrowserClientBase::OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
                                          const QString& suggestedName, DownloadCallback& callback) {
-  if (!IsUserStartedDownload(item.MsSinceUserInput())) {
+  if (!IsUserStartedDownload(browser ? browser->LastUserInputMs() : -1, SteadyClockMs())) {
     Trace(kDownloadRefusedTrace);
     return;
   }

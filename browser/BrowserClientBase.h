@@ -54,6 +54,8 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
  protected:
   virtual BrowserRole Role() const { return BrowserRole::Portal; }
+  // What a menu item or a key asks of the browser.
+  void Perform(const BrowserPtr& browser, BrowserAction action);
 
   int m_nEdition;
   BrowserPtr m_browser;

@@ -118,8 +118,9 @@ QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
   return QStringLiteral(".download-%1").arg(id) + tail;
 }
 
-bool IsUserStartedDownload(qint64 msSinceUserInput) {
-  return msSinceUserInput >= 0 && msSinceUserInput <= kUserDownloadWindowMs;
+bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 nowMs) {
+  if (lastUserInputMs < 0 || lastUserInputMs > nowMs) return false;
+  return nowMs - lastUserInputMs <= kUserDownloadWindowMs;
 }
 
 int DownloadPercent(qint64 received, qint64 total) {

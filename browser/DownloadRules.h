@@ -37,7 +37,8 @@ QString PartialDownloadName(const QString& name, quint32 id, int attempt);
 // Only a download that follows the user's own click or key in that browser
 // is offered; a page's script or frame getting an attachment by itself is not.
 inline constexpr qint64 kUserDownloadWindowMs = 10000;
-bool IsUserStartedDownload(qint64 msSinceUserInput);  // < 0: no input yet
+// Times of a steady clock in ms; `lastUserInputMs` < 0: no input yet.
+bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 nowMs);
 
 // "37% (1.2 MB / 3.4 MB)"; without a known total only the bytes.
 QString DownloadProgressText(qint64 received, qint64 total);

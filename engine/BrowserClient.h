@@ -44,10 +44,7 @@ class DownloadItem {
   virtual ~DownloadItem() = default;
   virtual quint32 GetId() const = 0;
   virtual bool IsComplete() const = 0;
-  virtual bool IsInProgress() const = 0;
   virtual QString GetURL() const = 0;
-  // Since the user's last click or key in the browser that got it; -1: none.
-  virtual qint64 MsSinceUserInput() const = 0;
 };
 
 class DownloadCallback {

@@ -17,6 +17,7 @@
 #include "game/GameCommands.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
+#include "platform/Later.h"
 #include "platform/PictureButton.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
@@ -95,10 +96,7 @@ void VexaGameView::OpenSpare(QString url) {
 void VexaGameView::RevealWhenLoaded() {
   m_revealPending = true;
   QPointer<VexaGameView> self(this);
-  // Not from inside the engine's notification.
-  m_client->m_onLoadEnd = [self] {
-    QMetaObject::invokeMethod(self, &VexaGameView::Reveal, Qt::QueuedConnection);
-  };
+  m_client->m_onLoadEnd = [self] { Later(self, [self] { self->Reveal(); }); };
   QTimer::singleShot(kGameRevealMaxWaitMs, this, &VexaGameView::Reveal);
 }
 
@@ -239,16 +237,12 @@ void VexaGameView::OnTitleBarCommand(int id) {
       }
       break;
     case GameAction::CleanCookies: {
-      MessageBoxRequest box;
-      box.owner = this;
-      box.text = kCleanQuestion;
-      box.caption = kNoticeCaption;
-      box.buttons = MessageBoxButtons::YesNo;
-      box.icon = MessageBoxIcon::Information;
       // The game goes on while the player decides.
-      ShowMessageBoxLater(box, [](MessageBoxAnswer answer) {
-        if (answer == MessageBoxAnswer::Yes && Platform().deleteAllCookies) Platform().deleteAllCookies();
-      });
+      ShowMessageBoxLater(NoticeBox(this, kCleanQuestion, MessageBoxButtons::YesNo),
+                          [](MessageBoxAnswer answer) {
+                            if (answer == MessageBoxAnswer::Yes && Platform().deleteAllCookies)
+                              Platform().deleteAllCookies();
+                          });
       break;
     }
     case GameAction::OpenPage:

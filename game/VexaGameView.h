@@ -28,7 +28,6 @@ class VexaGameView : public QWidget {
   // A game window made ahead of time: hidden, its browser's renderer
   // running on a blank page, so that opening a game costs one navigation.
   static VexaGameView* CreateSpare(CVexaClientDlg* portal);
-  bool IsSpare() const { return m_spare; }
   // Loads the game at `url` into a spare window, as OnInitDialog would.
   void OpenSpare(QString url);
   // Shows the window, in place of the portal, once its page has loaded or

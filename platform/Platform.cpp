@@ -12,6 +12,16 @@ PlatformHooks& Platform() {
   return hooks;
 }
 
+MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButtons buttons) {
+  MessageBoxRequest box;
+  box.owner = owner;
+  box.text = text;
+  box.caption = kNoticeCaption;
+  box.buttons = buttons;
+  box.icon = MessageBoxIcon::Information;
+  return box;
+}
+
 void OpenInUserBrowser(const QString& url, OpenVerb verb) {
   if (!IsSafeExternalUrl(url)) {
     Trace(kRefusedOutsideTrace);

@@ -27,6 +27,13 @@ struct SaveDialogRequest {
 // How an address is handed to the system ("open" verb or the default action).
 enum class OpenVerb { Default, Open };
 
+// The caption of the launcher's own boxes and questions.
+inline const QString kNoticeCaption = QStringLiteral("溫馨提示");
+
+// One of the launcher's own boxes (an information icon, under its caption):
+// a notice with Ok, or a question with Yes and No.
+MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButtons buttons);
+
 using MessageBoxDone = std::function<void(MessageBoxAnswer)>;
 using SaveDialogDone = std::function<void(const QString& path)>;  // empty = cancelled
 

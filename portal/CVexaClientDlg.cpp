@@ -15,6 +15,7 @@
 #include "browser/VexaSimleClient.h"
 #include "game/VexaGameView.h"
 #include "platform/ArtCache.h"
+#include "platform/Later.h"
 #include "platform/PictureButton.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
@@ -26,19 +27,6 @@ namespace {
 constexpr int kPortalWidth = 1200;
 constexpr int kPortalHeight = 700;
 constexpr int kEngineStartFallbackMs = 200;
-
-// Runs `call` on the window's thread once the current call is over, if the
-// window still exists then.
-template <typename Call>
-void Later(const QPointer<CVexaClientDlg>& window, Call call) {
-  if (!window) return;
-  QMetaObject::invokeMethod(
-      window.data(),
-      [window, call] {
-        if (window) call();
-      },
-      Qt::QueuedConnection);
-}
 }  // namespace
 
 QIcon LoadAppIcon() {
@@ -168,13 +156,8 @@ void CVexaClientDlg::closeEvent(QCloseEvent* e) {
 }
 
 void CVexaClientDlg::OnClose() {
-  MessageBoxRequest box;
-  box.owner = this;
-  box.text = kCloseQuestion;
-  box.caption = QStringLiteral("溫馨提示");
-  box.buttons = MessageBoxButtons::YesNo;
-  box.icon = MessageBoxIcon::Information;
-  if (ShowMessageBox(box) != MessageBoxAnswer::Yes) return;
+  if (ShowMessageBox(NoticeBox(this, kCloseQuestion, MessageBoxButtons::YesNo)) != MessageBoxAnswer::Yes)
+    return;
   hide();
   QCoreApplication::exit(0);
 }

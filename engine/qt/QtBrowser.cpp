@@ -31,6 +31,7 @@
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/QtRuntime.h"
 #include "platform/ExternalUrl.h"
+#include "platform/Later.h"
 #include "platform/Platform.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
@@ -156,14 +157,8 @@ void QtBrowser::OnRenderProcessTerminated(bool abnormal) {
   m_lastCrashReloadMs = now;
   ++m_crashReloads;
   Trace(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n"));
-  // Not from inside the engine's notification.
   QPointer<BrowserView> view = m_view;
-  QMetaObject::invokeMethod(
-      view,
-      [view] {
-        if (view) view->page()->triggerAction(QWebEnginePage::Reload);
-      },
-      Qt::QueuedConnection);
+  Later(view, [view] { view->page()->triggerAction(QWebEnginePage::Reload); });
 }
 
 void QtBrowser::GoBack() {
@@ -261,7 +256,8 @@ void QtBrowser::HoldPopups(qint64 ms) {
 
 void QtBrowser::ExitFullscreen() {
   if (!m_view) return;
-  if (m_view->Page()->IsFullscreen()) m_view->Page()->triggerAction(QWebEnginePage::ExitFullScreen);
+  auto* page = qobject_cast<BrowserPage*>(m_view->page());
+  if (page && page->IsFullscreen()) page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 // ---- BrowserPage ----
@@ -460,10 +456,6 @@ bool BrowserView::event(QEvent* e) {
 bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
   if (watched == focusProxy() && HandleInput(e)) return true;
   return QWebEngineView::eventFilter(watched, e);
-}
-
-qint64 BrowserView::MsSinceUserInput() const {
-  return m_lastUserInputMs < 0 ? -1 : SteadyClockMs() - m_lastUserInputMs;
 }
 
 bool BrowserView::HandleInput(QEvent* e) {

@@ -103,7 +103,6 @@ class BrowserView : public QWebEngineView {
 
   const std::shared_ptr<BrowserClient>& Client() const { return m_client; }
   std::shared_ptr<QtBrowser> Handle() const { return m_handle; }
-  BrowserPage* Page() const { return m_page; }
   bool IsSpare() const { return m_spare; }
   // The program's first load: from now on an ordinary live view.
   void TakeIntoUse();
@@ -119,8 +118,6 @@ class BrowserView : public QWebEngineView {
 
   // The user's last button or key press in this view (SteadyClockMs), < 0 never.
   qint64 LastUserInputMs() const { return m_lastUserInputMs; }
-  // Since the user's last click or key in this view; -1 before the first.
-  qint64 MsSinceUserInput() const;
 
  protected:
   bool event(QEvent* e) override;

@@ -250,12 +250,18 @@ TYPED_TEST(SharedClientBehaviour, DownloadTheUserDidNotStartGetsNoDialog) {
   ScopedEnv homeEnv("HOME", home.path());
   TraceCapture traces;
   for (qint64 sinceInput : {qint64(-1), kUserDownloadWindowMs + 1, qint64(3600000)}) {
-    FakeDownloadItem item(3, QStringLiteral("http://h.test/garbage"), false, sinceInput);
+    this->mainBrowser->userInputMs = sinceInput < 0 ? -1 : SteadyClockMs() - sinceInput;
+    FakeDownloadItem item(3, QStringLiteral("http://h.test/garbage"), false);
     FakeDownloadCallback callback;
     this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("x.bin"), callback);
     EXPECT_TRUE(callback.paths.isEmpty()) << sinceInput;
   }
-  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 3);
+  // Without a browser there is no input to follow.
+  FakeDownloadCallback noBrowser;
+  this->client->OnBeforeDownload(nullptr, FakeDownloadItem(4, QStringLiteral("http://h.test/x")),
+                                 QStringLiteral("x.bin"), noBrowser);
+  EXPECT_TRUE(noBrowser.paths.isEmpty());
+  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 4);
   EXPECT_TRUE(this->mainBrowser->Untouched());
 }
 
@@ -444,7 +450,9 @@ TEST(PortalClient, LoadInFocusedFrameUsesTheTrackedBrowserOnly) {
 // ---------------------------------------------------------------------------
 // The game window's navigation rule.
 
-TEST(GameClientNavigation, BothEditions) {
+// The rule's own table is NavigationRules' GameNavigation.DecisionTable; here
+// the client follows it for each kind of outcome, whatever the engine's flags.
+TEST(GameClientNavigation, FollowsTheGameNavigationRule) {
   struct Case {
     int edition;
     QString url;
@@ -454,20 +462,18 @@ TEST(GameClientNavigation, BothEditions) {
   const QString o = QStringLiteral("http://") + BuildHosts().orvlWebHost;
   const QString m = QStringLiteral("https://") + BuildHosts().moltWebHost;
   const QString g = QStringLiteral("http://") + BuildHosts().gameServerHost;
-  const std::vector<Case> cases = {
-      {1, o + QStringLiteral("/mini/play/1001?v=2"), true, false},
-      {1, o + QStringLiteral("/payment/esafe_webatm?game_id=91"), false, true},
-      {1, o + QStringLiteral("/news?from=replay"), true, false},
-      {1, o + QStringLiteral("/Play"), false, true},
-      {1, g + QStringLiteral("/play/frame"), true, true},
-      {1, g + QStringLiteral("/login"), false, true},
-      {1, QStringLiteral("http://other.test/?ref=") + BuildHosts().orvlWebHost, false, true},
-      {1, QStringLiteral("http://other.test/page"), false, false},
-      {0, m + QStringLiteral("/service/"), false, true},
-      {0, m + QStringLiteral("/game/play?id=1&v=2"), true, false},
-      {0, o + QStringLiteral("/service/online"), false, false},
-      {0, g + QStringLiteral("/login"), false, true},
-  };
+  std::vector<Case> cases;
+  for (const auto& [edition, url] : std::vector<std::pair<int, QString>>{
+           {1, o + QStringLiteral("/mini/play/1001?v=2")},
+           {1, o + QStringLiteral("/payment/esafe_webatm?game_id=91")},
+           {1, g + QStringLiteral("/play/frame")},
+           {1, QStringLiteral("http://other.test/page")},
+           {0, m + QStringLiteral("/service/")},
+           {0, m + QStringLiteral("/game/play?id=1&v=2")},
+       }) {
+    const GameNavigation n = DecideGameNavigation(edition, url);
+    cases.push_back({edition, url, n.hasPlay, n.goOutside});
+  }
   for (const Case& c : cases) {
     for (int flags = 0; flags < 8; ++flags) {
       SCOPED_TRACE(testing::Message()

@@ -96,18 +96,15 @@ class FakeMenuModel : public MenuModel {
 
 class FakeDownloadItem : public DownloadItem {
  public:
-  FakeDownloadItem(quint32 id, QString url, bool complete = false, qint64 sinceInput = 100)
-      : id(id), url(std::move(url)), complete(complete), sinceInput(sinceInput) {}
+  FakeDownloadItem(quint32 id, QString url, bool complete = false)
+      : id(id), url(std::move(url)), complete(complete) {}
   quint32 GetId() const override { return id; }
   bool IsComplete() const override { return complete; }
-  bool IsInProgress() const override { return !complete; }
   QString GetURL() const override { return url; }
-  qint64 MsSinceUserInput() const override { return sinceInput; }
 
   quint32 id;
   QString url;
   bool complete;
-  qint64 sinceInput;
 };
 
 class FakeDownloadCallback : public DownloadCallback {

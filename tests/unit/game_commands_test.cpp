@@ -2,6 +2,7 @@
 
 #include "app/Edition.h"
 #include "game/GameCommands.h"
+#include "platform/Platform.h"
 #include "qt_print.h"
 
 namespace {
