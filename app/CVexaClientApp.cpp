@@ -12,15 +12,16 @@
 #include "app/ExitSignals.h"
 #include "app/HandOver.h"
 #include "app/StartupRules.h"
-#include "browser/HangRules.h"
+#include "engine/HangRules.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
-#include "platform/QtPlatform.h"
+#include "platform/QtDesktop.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/PortalCommands.h"
 #include "portal/RuntimeSettings.h"
+#include "renderer/VexaCefRender.h"
 
 // Exported by the engine library; its header is private to Qt.
 namespace QtWebEngineCore {
@@ -72,12 +73,12 @@ void ConfigureGraphics() {
   }
 }
 
-CVexaClientApp::CVexaClientApp() = default;
+CVexaClientApp::CVexaClientApp(std::unique_ptr<Desktop> desktop) : m_desktop(std::move(desktop)) {}
 
 CVexaClientApp::~CVexaClientApp() {
   FinishArtPreloads();
   delete m_pMainWnd;  // its views go before the profile
-  ShutdownRuntime();
+  m_engine.reset();
 }
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
@@ -90,7 +91,9 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
-  InstallQtPlatform();
+  InitArtResources();
+  if (!m_desktop) m_desktop = std::make_unique<QtDesktop>();
+  m_engine = std::make_unique<QtEngine>(*m_desktop, std::make_shared<VexaCefRender>(m_desktop.get()));
   // As a confirmed close: the loop ends, and the views and the profile go in
   // order (the destructor), so that the engine writes cookies and storage.
   InstallExitSignals([] {
@@ -99,8 +102,8 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   });
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
   // One launcher per profile: a second one hands over to the first and ends.
-  if (!ClaimProfileOrHandOver(PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
-  m_pMainWnd = new CVexaClientDlg();
+  if (!ClaimProfileOrHandOver(*m_desktop, PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
+  m_pMainWnd = new CVexaClientDlg(*m_engine, *m_desktop);
   const bool ok = m_pMainWnd->OnInitDialog();
   if (ok) m_pMainWnd->show();
   return ok ? 1 : 0;

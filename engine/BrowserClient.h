@@ -84,6 +84,9 @@ class BrowserClient {
   // The main frame's load of `url` ended: loaded, failed or stopped.
   virtual void OnLoadEnd(const BrowserPtr& browser, const QString& url) = 0;
 
+  // The page's renderer ended: normally, or abnormally (it crashed or was killed).
+  virtual void OnRenderProcessTerminated(const BrowserPtr& browser, bool abnormal) = 0;
+
   // The address of the link under the pointer; empty when it leaves links.
   virtual void OnStatusMessage(const BrowserPtr& browser, const QString& value) = 0;
 

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -21,18 +20,16 @@
 #include <QWindow>
 #include <atomic>
 
-#include "browser/ClientRules.h"
-#include "browser/HangRules.h"
-#include "browser/NavigationRules.h"
-#include "browser/RecoveryRules.h"
-#include "browser/RequestRules.h"
+#include "engine/DevToolsWindow.h"
+#include "engine/HangRules.h"
 #include "engine/ProcessMessage.h"
+#include "engine/RequestRules.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/QtRuntime.h"
+#include "platform/Desktop.h"
 #include "platform/ExternalUrl.h"
 #include "platform/Later.h"
-#include "platform/Platform.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 
@@ -119,8 +116,6 @@ QString QtBrowser::GetMainFrameUrl() const {
 }
 
 void QtBrowser::Reload() {
-  // A reload the user asked for re-arms the automatic one.
-  m_lastCrashReloadMs = -1;
   m_rendererGone = false;
   if (!m_view) return;
   WatchReload();
@@ -152,11 +147,12 @@ void QtBrowser::OnLoadStarted() { m_rendererGone = false; }
 void QtBrowser::OnRenderProcessTerminated(bool abnormal) {
   if (!m_view) return;
   m_rendererGone = abnormal;
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs)) return;
-  m_lastCrashReloadMs = now;
+  m_view->Client()->OnRenderProcessTerminated(shared_from_this(), abnormal);
+}
+
+void QtBrowser::ReloadAfterCrash() {
+  if (!m_view) return;
   ++m_crashReloads;
-  Trace(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n"));
   QPointer<BrowserView> view = m_view;
   Later(view, [view] { view->page()->triggerAction(QWebEnginePage::Reload); });
 }
@@ -251,7 +247,7 @@ void QtBrowser::HoldPopups(qint64 ms) {
       settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     });
   }
-  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kFoldedLoadWindowMs)));
+  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kPopupHoldMaxMs)));
 }
 
 void QtBrowser::ExitFullscreen() {
@@ -378,7 +374,7 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg
   box.text = msg;
   box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
   box.buttons = MessageBoxButtons::Ok;
-  ShowMessageBox(box);
+  ShowMessageBox(EngineDesktop(), box);
   DialogClosed();
 }
 

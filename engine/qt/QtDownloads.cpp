@@ -9,10 +9,11 @@
 #include <QStorageInfo>
 #include <QWebEngineDownloadRequest>
 
-#include "browser/DownloadRules.h"
+#include "engine/DownloadFiles.h"
 #include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtRuntime.h"
+#include "platform/Desktop.h"
 #include "platform/Later.h"
-#include "platform/Platform.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -140,15 +141,11 @@ void DownloadJob::AskWhereToSave(const QString& proposedPath) {
     m_finished = true;
     return;
   }
-  if (!Platform().saveFileDialog) {
-    OnAnswer(QString());
-    return;
-  }
   SaveDialogRequest dialog;
   dialog.owner = m_window;
   dialog.proposedPath = proposedPath;
   QPointer<DownloadJob> self(this);
-  Platform().saveFileDialog(dialog, [self](const QString& path) {
+  EngineDesktop().AskSavePath(dialog, [self](const QString& path) {
     if (self) self->OnAnswer(path);
   });
 }
@@ -240,7 +237,8 @@ void DownloadJob::Fail(int reason) {
   CloseProgress();
   Trace(QStringLiteral("VexaClient: a download failed (reason %1), its partial file removed\n").arg(reason));
   const QString name = QFileInfo(m_target.isEmpty() ? m_partial : m_target).fileName();
-  ShowMessageBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok), {});
+  EngineDesktop().ShowBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok),
+                               {});
 }
 
 void DownloadJob::Abandon(const QString& why) {

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "browser/DownloadRules.h"
+#include "engine/DownloadFiles.h"
 #include "qt_print.h"
 
 namespace {

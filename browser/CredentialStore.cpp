@@ -1,4 +1,4 @@
-#include "renderer/CredentialStore.h"
+#include "browser/CredentialStore.h"
 
 #include <fcntl.h>
 #include <sodium.h>

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 
-// The few platform facilities the program's logic calls. The Qt layer installs
-// the real ones at start-up; tests may answer boxes and dialogs instead.
+// What the program asks of the desktop: the user's browser, boxes, the save
+// dialog, the screen. The composition root hands one to the windows and the
+// engine; tests hand a fake that answers and records.
 
 enum class MessageBoxButtons { Ok, YesNo };
 enum class MessageBoxIcon { None, Information };
@@ -24,9 +26,6 @@ struct SaveDialogRequest {
   QString proposedPath;
 };
 
-// How an address is handed to the system ("open" verb or the default action).
-enum class OpenVerb { Default, Open };
-
 // The caption of the launcher's own boxes and questions.
 inline const QString kNoticeCaption = QStringLiteral("溫馨提示");
 
@@ -37,31 +36,26 @@ MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButto
 using MessageBoxDone = std::function<void(MessageBoxAnswer)>;
 using SaveDialogDone = std::function<void(const QString& path)>;  // empty = cancelled
 
-struct PlatformHooks {
-  std::function<void(const QString& url, OpenVerb verb)> openExternal;
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Hands a web address to the user's own browser.
+  virtual void OpenExternal(const QString& url) = 0;
   // Waits for the answer in a loop of its own: never from an engine callback.
-  std::function<MessageBoxAnswer(const MessageBoxRequest&)> messageBox;
-  // Shows the box and returns at once; `done` gets the answer later.
-  std::function<void(const MessageBoxRequest&, MessageBoxDone done)> messageBoxLater;
+  virtual MessageBoxAnswer ShowBox(const MessageBoxRequest& request) = 0;
+  // Shows the box and returns at once; `done` (may be empty) gets the answer later.
+  virtual void ShowBoxLater(const MessageBoxRequest& request, MessageBoxDone done) = 0;
   // Shows the dialog and returns at once; `done` gets the chosen path later.
-  std::function<void(const SaveDialogRequest&, SaveDialogDone done)> saveFileDialog;
-  std::function<void(const QString& url)> requestOpenGameWindow;  // queued to the window thread
-  // True while the pointer is on a game link, false when it has left it.
-  std::function<void(bool onGameLink)> requestSpareGameWindow;  // queued to the window thread
-  std::function<void()> deleteAllCookies;
+  virtual void AskSavePath(const SaveDialogRequest& request, SaveDialogDone done) = 0;
+  // The part of the primary screen windows may cover.
+  virtual QRect WorkArea() const = 0;
 };
 
-PlatformHooks& Platform();
-
 // Hands an address to the user's own browser; only http/https ever leave.
-void OpenInUserBrowser(const QString& url, OpenVerb verb);
+void OpenInUserBrowser(Desktop& desktop, const QString& url);
 
 // A box that waits for its answer. While it is open, QuestionOpen() holds.
-MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
-
-// A box that returns at once: pages and the engine go on while it is open.
-// `done` (may be empty) gets the answer.
-void ShowMessageBoxLater(const MessageBoxRequest& request, MessageBoxDone done);
+MessageBoxAnswer ShowMessageBox(Desktop& desktop, const MessageBoxRequest& request);
 
 // A waiting question (the close question) is open.
 bool QuestionOpen();
