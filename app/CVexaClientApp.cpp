@@ -11,17 +11,17 @@
 
 #include "app/ExitSignals.h"
 #include "app/HandOver.h"
-#include "app/SimpleApp.h"
 #include "app/StartupRules.h"
-#include "browser/HangRules.h"
+#include "engine/HangRules.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
-#include "platform/QtPlatform.h"
+#include "platform/QtDesktop.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
 #include "portal/PortalCommands.h"
 #include "portal/RuntimeSettings.h"
+#include "renderer/VexaCefRender.h"
 
 // Exported by the engine library; its header is private to Qt.
 namespace QtWebEngineCore {
@@ -69,16 +69,15 @@ void ConfigureGraphics() {
   }
 }
 
-CVexaClientApp::CVexaClientApp() = default;
+CVexaClientApp::CVexaClientApp(std::unique_ptr<Desktop> desktop) : m_desktop(std::move(desktop)) {}
 
 CVexaClientApp::~CVexaClientApp() {
   FinishArtPreloads();
   delete m_pMainWnd;  // its views go before the profile
-  ShutdownRuntime();
+  m_engine.reset();
 }
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
-  m_app = std::make_shared<SimpleApp>();
   // The pictures decode while the toolkit starts: the portal's first (they
   // stand between the start and its first paint), then the game window's.
   PreloadArt(LauncherArtPaths());
@@ -88,7 +87,9 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
-  InstallQtPlatform();
+  InitArtResources();
+  if (!m_desktop) m_desktop = std::make_unique<QtDesktop>();
+  m_engine = std::make_unique<QtEngine>(*m_desktop, std::make_shared<VexaCefRender>(m_desktop.get()));
   // As a confirmed close: the loop ends, and the views and the profile go in
   // order (the destructor), so that the engine writes cookies and storage.
   InstallExitSignals([] {
@@ -97,8 +98,8 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   });
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
   // One launcher per profile: a second one hands over to the first and ends.
-  if (!ClaimProfileOrHandOver(PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
-  m_pMainWnd = new CVexaClientDlg();
+  if (!ClaimProfileOrHandOver(*m_desktop, PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
+  m_pMainWnd = new CVexaClientDlg(*m_engine, *m_desktop);
   const bool ok = m_pMainWnd->OnInitDialog();
   if (ok) m_pMainWnd->show();
   return ok ? 1 : 0;

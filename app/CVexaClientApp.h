@@ -3,13 +3,19 @@
 #include <QApplication>
 #include <memory>
 
-class CVexaClientDlg;
-class SimpleApp;
+#include "engine/Engine.h"
+#include "platform/Desktop.h"
 
-// The browser process: toolkit, directory trace, the portal as main window.
+class CVexaClientDlg;
+
+// The browser process and the one place its parts are put together: the
+// toolkit, the desktop, the engine, and the portal as main window, which
+// gets the engine and the desktop and hands them on to its game windows.
 class CVexaClientApp {
  public:
-  CVexaClientApp();
+  // `desktop`: the desktop to use instead of the toolkit's (tests record and
+  // answer with their own).
+  explicit CVexaClientApp(std::unique_ptr<Desktop> desktop = nullptr);
   ~CVexaClientApp();
 
   // Non-zero to enter the message loop.
@@ -17,10 +23,13 @@ class CVexaClientApp {
   int Run();
 
   CVexaClientDlg* MainWindow() const { return m_pMainWnd; }
+  Engine* GetEngine() const { return m_engine.get(); }
+  Desktop* GetDesktop() const { return m_desktop.get(); }
 
  private:
-  std::shared_ptr<SimpleApp> m_app;
   std::unique_ptr<QApplication> m_qapp;
+  std::unique_ptr<Desktop> m_desktop;
+  std::unique_ptr<Engine> m_engine;
   CVexaClientDlg* m_pMainWnd = nullptr;
 };
 

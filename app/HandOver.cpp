@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "app/HandOverRules.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 #include "platform/ProfileFolder.h"
 #include "platform/Trace.h"
 
@@ -96,7 +96,7 @@ bool AskRunningLauncherToRaise(const QString& socketPath, int timeoutMs) {
   return answer == QByteArray(kRaisedAnswer);
 }
 
-bool ClaimProfileOrHandOver(const QString& cachePath) {
+bool ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath) {
   const ProfileClaim claim = ClaimProfileFolder(cachePath);
   if (claim.state == ProfileState::Ready) Listen(HandOverSocketPath(claim.path));
   if (claim.state != ProfileState::InUse) return true;
@@ -105,10 +105,6 @@ bool ClaimProfileOrHandOver(const QString& cachePath) {
     return false;
   }
   Trace(kNotHandedOverTrace);
-  MessageBoxRequest box;
-  box.text = kAlreadyRunningText;
-  box.caption = QStringLiteral("溫馨提示");
-  box.icon = MessageBoxIcon::Information;
-  ShowMessageBox(box);
+  ShowMessageBox(desktop, NoticeBox(nullptr, kAlreadyRunningText, MessageBoxButtons::Ok));
   return false;
 }

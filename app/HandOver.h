@@ -2,11 +2,13 @@
 
 #include <QString>
 
+class Desktop;
+
 // Takes the profile at `cachePath` for this launcher. When another launcher
 // holds it, asks that one to bring its window forward, or tells the user
 // that one is running, and answers false: this launcher then ends. A run
 // off the record takes nothing and answers true.
-bool ClaimProfileOrHandOver(const QString& cachePath);
+bool ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath);
 
 // Asks the launcher listening at `socketPath` to bring its window forward;
 // true once it says it did.

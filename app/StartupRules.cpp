@@ -16,16 +16,6 @@ QString DirectoryTraceText(const QString& executablePath) {
   return executablePath.left(slash);
 }
 
-QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
-  QStringList switches;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments.at(i);
-    if (a == QLatin1String("--webEngineArgs")) continue;
-    if (a.startsWith(QLatin1String("--")) && a.size() > 2) switches << a;
-  }
-  return switches;
-}
-
 bool UsesSoftwareScene(const QByteArray& chosenIntegration) { return chosenIntegration.trimmed() == "none"; }
 
 bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home) {

@@ -11,10 +11,6 @@ bool IsEngineSubprocessRun(int argc, const char* const* argv);
 // the last separator, no trailing separator; empty when there is none.
 QString DirectoryTraceText(const QString& executablePath);
 
-// The engine switches given on the program's own command line ("--name" or
-// "--name=value"); everything else on it is not ours to read.
-QStringList EngineSwitchesFromArguments(const QStringList& arguments);
-
 // Whether the engine's views draw without GL: only when the toolkit's GL
 // integration (QT_XCB_GL_INTEGRATION) was turned off by whoever started us.
 // Otherwise GL stays on, also without a GPU (Mesa's software driver), as

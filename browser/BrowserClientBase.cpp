@@ -5,15 +5,16 @@
 #include <QStandardPaths>
 #include <chrono>
 
-#include "app/Edition.h"
 #include "browser/ClientRules.h"
 #include "browser/DownloadRules.h"
 #include "browser/HandOverRules.h"
+#include "browser/LoginCheck.h"
 #include "browser/NavigationRules.h"
+#include "browser/RecoveryRules.h"
+#include "edition/Edition.h"
 #include "platform/ExternalUrl.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
-#include "renderer/LoginExchange.h"
 
 BrowserClientBase::BrowserClientBase() : m_nEdition(BuildEdition()) {
   m_nowMs = [] {
@@ -65,6 +66,7 @@ void BrowserClientBase::OnBeforeClose(const BrowserPtr& browser) {
     // Recognised by its window handle, which stays recorded after the close.
     if (closing == m_hBrowserWnd) released = std::move(m_browser);
     m_foldedLoads.remove(closing);
+    m_lastCrashReloadMs.remove(closing);
   }
 }
 
@@ -83,24 +85,19 @@ void BrowserClientBase::OnBeforeContextMenu(const BrowserPtr&, MenuModel& model)
 }
 
 bool BrowserClientBase::OnContextMenuCommand(const BrowserPtr& browser, int commandId) {
-  switch (MenuCommandAction(commandId)) {
-    case BrowserAction::Reload:
-      if (browser) browser->Reload();
-      break;
-    case BrowserAction::OpenDevTools:
-      OpenDevTools(browser);
-      break;
-    case BrowserAction::ExitFullscreen:
-    case BrowserAction::None:
-      break;
-  }
+  Perform(browser, MenuCommandAction(commandId));
   return false;
 }
 
 bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent& event) {
-  switch (KeyAction(event)) {
+  Perform(browser, KeyAction(event));
+  return false;
+}
+
+void BrowserClientBase::Perform(const BrowserPtr& browser, BrowserAction action) {
+  switch (action) {
     case BrowserAction::Reload:
-      if (browser) browser->Reload();
+      ReloadByUser(browser);
       break;
     case BrowserAction::OpenDevTools:
       OpenDevTools(browser);
@@ -111,7 +108,6 @@ bool BrowserClientBase::OnPreKeyEvent(const BrowserPtr& browser, const KeyEvent&
     case BrowserAction::None:
       break;
   }
-  return false;
 }
 
 bool BrowserClientBase::OnPageFeatureRequest(const BrowserPtr& browser, PageFeature feature) {
@@ -129,9 +125,9 @@ QString DownloadFolder() {
 }
 }  // namespace
 
-void BrowserClientBase::OnBeforeDownload(const BrowserPtr&, const DownloadItem& item,
+void BrowserClientBase::OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
                                          const QString& suggestedName, DownloadCallback& callback) {
-  if (!IsUserStartedDownload(item.MsSinceUserInput())) {
+  if (!IsUserStartedDownload(browser ? browser->LastUserInputMs() : -1, SteadyClockMs())) {
     Trace(kDownloadRefusedTrace);
     return;
   }
@@ -165,9 +161,34 @@ void BrowserClientBase::OpenDevTools(BrowserPtr browser) {
   browser->ShowDevTools(shared_from_this());
 }
 
-void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QString& url, OpenVerb verb) {
-  // A non-web address is refused (and traced) there without spending the click.
-  if (!IsSafeExternalUrl(url)) return OpenInUserBrowser(url, verb);
+void BrowserClientBase::ReloadByUser(const BrowserPtr& browser) {
+  if (!browser) return;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_lastCrashReloadMs.remove(browser->GetWindowHandle());
+  }
+  browser->Reload();
+}
+
+void BrowserClientBase::OnRenderProcessTerminated(const BrowserPtr& browser, bool abnormal) {
+  if (!browser) return;
+  const qint64 now = SteadyClockMs();
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const WindowHandle handle = browser->GetWindowHandle();
+    if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs.value(handle, -1))) return;
+    m_lastCrashReloadMs.insert(handle, now);
+  }
+  Trace(kCrashReloadTrace);
+  browser->ReloadAfterCrash();
+}
+
+void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QString& url) {
+  // A non-web address is refused without spending the click.
+  if (!IsSafeExternalUrl(url)) {
+    Trace(kRefusedOutsideTrace);
+    return;
+  }
   const qint64 now = SteadyClockMs();
   const qint64 input = browser ? browser->LastUserInputMs() : -1;
   bool allowed = false;
@@ -180,7 +201,7 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
     Trace(kHandOverRefusedTrace);
     return;
   }
-  OpenInUserBrowser(url, verb);
+  if (m_outside) m_outside->OnOpenOutside(url);
 }
 
 bool BrowserClientBase::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {

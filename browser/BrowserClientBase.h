@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "browser/ClientDelegates.h"
 #include "browser/ClientRules.h"
 #include "engine/BrowserClient.h"
-#include "platform/Platform.h"
 
 // What the portal's and the game window's clients share: tracking of the
 // first browser, the pop-up rule, menu, keys, downloads, developer tools and
@@ -31,6 +31,9 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   void OnDownloadUpdated(const BrowserPtr& browser, const DownloadItem& item) override;
 
   bool OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) override;
+  // An abnormal end reloads the page once; another within the crash window
+  // leaves it until the user reloads.
+  void OnRenderProcessTerminated(const BrowserPtr& browser, bool abnormal) override;
   void OnStatusMessage(const BrowserPtr&, const QString&) override {}
   void OnLoadingStateChange(const BrowserPtr&, bool) override {}
   void OnLoadEnd(const BrowserPtr&, const QString&) override {}
@@ -38,11 +41,14 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   void OnFullscreenModeChange(const BrowserPtr&, bool) override {}
 
   void OpenDevTools(BrowserPtr browser);
+  // The user's reload (a key, the menu, a window's button): it also lets a
+  // later renderer crash reload the page again.
+  void ReloadByUser(const BrowserPtr& browser);
 
   // A page's navigation to an outside address: it goes to the user's
   // browser only right after the user's own click or key in this window,
   // and at most once every couple of seconds; the rest is refused with a trace.
-  void HandOverFromPage(const BrowserPtr& browser, const QString& url, OpenVerb verb);
+  void HandOverFromPage(const BrowserPtr& browser, const QString& url);
 
   // The tracked browser, read under the lock; use it after the lock is gone.
   BrowserPtr GetBrowser() const;
@@ -54,6 +60,10 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
  protected:
   virtual BrowserRole Role() const { return BrowserRole::Portal; }
+  // What a menu item or a key asks of the browser.
+  void Perform(const BrowserPtr& browser, BrowserAction action);
+  // Where addresses for the user's browser go; none: nowhere.
+  void SetOutsideDelegate(BrowserClientDelegate* delegate) { m_outside = delegate; }
 
   int m_nEdition;
   BrowserPtr m_browser;
@@ -64,4 +74,6 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
   qint64 m_lastHandOverMs = -1;                      // guarded by m_lock
   QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
+  QHash<WindowHandle, qint64> m_lastCrashReloadMs;   // guarded by m_lock
+  BrowserClientDelegate* m_outside = nullptr;
 };

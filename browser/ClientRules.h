@@ -20,9 +20,6 @@ BrowserAction MenuCommandAction(int commandId);
 // Every raw key-down of F5, F12 or Esc acts, modifiers ignored; nothing else does.
 BrowserAction KeyAction(const KeyEvent& event);
 
-// Where the developer tools open on a screen with this work area: two thirds
-// of it, at least 800x500 where it is that large, never beyond it, centred.
-QRect DevToolsWindowRect(const QRect& workArea);
 // Whether a finished load of `url` may show a game window waiting for its
 // page: not the blank page a window made ahead of time waits on, which may
 // finish after the click and would show the window empty.

@@ -28,23 +28,11 @@ QString ProposedDownloadPath(const QString& suggestedName, const QString& url, c
 // takes the first one it can make (or that exists) and write to.
 QStringList DownloadFolderCandidates(const QString& downloadLocation, const QString& home);
 
-// The file a download is written to while the save dialog is open: a hidden
-// file next to the proposed one, so a full disk shows while it runs.
-// `attempt` > 0 when earlier names were taken. Within the file system's name
-// limit, with room for the engine's own suffix.
-QString PartialDownloadName(const QString& name, quint32 id, int attempt);
-
 // Only a download that follows the user's own click or key in that browser
 // is offered; a page's script or frame getting an attachment by itself is not.
 inline constexpr qint64 kUserDownloadWindowMs = 10000;
-bool IsUserStartedDownload(qint64 msSinceUserInput);  // < 0: no input yet
-
-// "37% (1.2 MB / 3.4 MB)"; without a known total only the bytes.
-QString DownloadProgressText(qint64 received, qint64 total);
-int DownloadPercent(qint64 received, qint64 total);  // -1 when unknown
-
-// What the user is told when a download fails, by the engine's reason code.
-QString DownloadFailureText(int interruptReason, const QString& fileName);
+// Times of a steady clock in ms; `lastUserInputMs` < 0: no input yet.
+bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 nowMs);
 
 // After an update of an unfinished download: go back only once per download,
 // and only when the browser really shows the download's own address.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 
 PortalNavigation DecidePortalNavigation(int nEdition, const QString& url) {
   const EditionProfile& profile = ProfileFor(nEdition);

@@ -37,6 +37,8 @@ bool PopupFoldsIntoBrowser(WindowDisposition disposition);
 // (a script in a loop) would keep the engine loading for minutes.
 inline constexpr int kFoldedLoadsPerSecond = 4;
 inline constexpr qint64 kFoldedLoadWindowMs = 1000;
+// A browser holds its pop-ups at most until the window has passed.
+static_assert(kFoldedLoadWindowMs <= kPopupHoldMaxMs);
 
 // `recentMs` holds the times of one browser's folded loads in the last
 // window (a monotonic clock, ms). 0, with `nowMs` recorded, when one more may

@@ -4,5 +4,3 @@ bool ShouldReloadAfterCrash(bool abnormal, qint64 nowMs, qint64 lastAutoReloadMs
   if (!abnormal) return false;
   return lastAutoReloadMs < 0 || nowMs - lastAutoReloadMs >= kCrashReloadWindowMs;
 }
-
-bool MayOpenGameWindow(int openGameWindows) { return openGameWindows < kMaxGameWindows; }

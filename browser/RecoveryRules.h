@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // A page whose renderer died abnormally is reloaded once; when it dies again
@@ -9,7 +10,5 @@ inline constexpr qint64 kCrashReloadWindowMs = 10000;
 // `lastAutoReloadMs` < 0: no automatic reload since the user's last reload.
 bool ShouldReloadAfterCrash(bool abnormal, qint64 nowMs, qint64 lastAutoReloadMs);
 
-// Game windows a page may have open at once; a hidden portal page asking
-// for more (a script in a loop) is ignored beyond this.
-inline constexpr int kMaxGameWindows = 4;
-bool MayOpenGameWindow(int openGameWindows);
+inline const QString kCrashReloadTrace =
+    QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n");

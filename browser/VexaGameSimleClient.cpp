@@ -2,23 +2,22 @@
 
 #include "browser/ClientRules.h"
 #include "browser/NavigationRules.h"
-#include "platform/Platform.h"
 #include "platform/Trace.h"
 
 void VexaGameSimleClient::OnLoadEnd(const BrowserPtr&, const QString& url) {
-  if (m_onLoadEnd && LoadEndShowsGameWindow(url)) m_onLoadEnd();
+  if (m_delegate && LoadEndShowsGameWindow(url)) m_delegate->OnGamePageLoaded();
 }
 
 void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {
   // Only the window's own page is granted the screen.
-  if (browser && !browser->IsPopup() && m_onFullscreen) m_onFullscreen(fullscreen);
+  if (browser && !browser->IsPopup() && m_delegate) m_delegate->OnPageFullscreen(fullscreen);
 }
 
 bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool, bool, bool) {
   const GameNavigation n = DecideGameNavigation(m_nEdition, url);
   Trace(n.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace);
   if (n.goOutside) {
-    HandOverFromPage(browser, url, OpenVerb::Open);
+    HandOverFromPage(browser, url);
     return true;
   }
   return false;

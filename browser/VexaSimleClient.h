@@ -7,6 +7,12 @@ class VexaSimleClient : public BrowserClientBase {
  public:
   VexaSimleClient() = default;
 
+  // The portal; none before it is set and after it has gone.
+  void SetDelegate(PortalClientDelegate* delegate) {
+    m_delegate = delegate;
+    SetOutsideDelegate(delegate);
+  }
+
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
   // A game link under the pointer asks for a game window made ahead of time.
@@ -14,4 +20,7 @@ class VexaSimleClient : public BrowserClientBase {
 
   // Loads `url` into the tracked browser's focused frame; nothing without one.
   void LoadInFocusedFrame(QString url);
+
+ private:
+  PortalClientDelegate* m_delegate = nullptr;
 };

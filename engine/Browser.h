@@ -23,7 +23,11 @@ class Browser {
   virtual bool HasDocument() const = 0;
   virtual QString GetMainFrameUrl() const = 0;
 
+  // The user's reload.
   virtual void Reload() = 0;
+  // The reload that brings back a page whose renderer died; from the
+  // window's loop, never inside the engine's notification.
+  virtual void ReloadAfterCrash() = 0;
   virtual void GoBack() = 0;
   virtual void LoadUrlInMainFrame(const QString& url) = 0;
   // The engine offers no frame API: the focused frame is the main frame.
@@ -39,8 +43,9 @@ class Browser {
   // When the user last pressed a mouse button or key in this browser's view
   // (SteadyClockMs), < 0 never. Only real input counts: nothing a page does.
   virtual qint64 LastUserInputMs() const { return -1; }
-  // The engine refuses the page's pop-ups by itself for `ms`, before it has
-  // made anything for them: a page opening them in a loop then costs little.
+  // The engine refuses the page's pop-ups by itself for `ms` (at most
+  // kPopupHoldMaxMs), before it has made anything for them: a page opening
+  // them in a loop then costs little.
   virtual void HoldPopups(qint64 ms) { (void)ms; }
   // Takes the page out of fullscreen, where it is. (Esc frees a locked
   // pointer in the engine itself.)
@@ -48,3 +53,5 @@ class Browser {
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;
+
+inline constexpr qint64 kPopupHoldMaxMs = 1000;

@@ -44,10 +44,7 @@ class DownloadItem {
   virtual ~DownloadItem() = default;
   virtual quint32 GetId() const = 0;
   virtual bool IsComplete() const = 0;
-  virtual bool IsInProgress() const = 0;
   virtual QString GetURL() const = 0;
-  // Since the user's last click or key in the browser that got it; -1: none.
-  virtual qint64 MsSinceUserInput() const = 0;
 };
 
 class DownloadCallback {
@@ -86,6 +83,9 @@ class BrowserClient {
   virtual void OnLoadingStateChange(const BrowserPtr& browser, bool isLoading) = 0;
   // The main frame's load of `url` ended: loaded, failed or stopped.
   virtual void OnLoadEnd(const BrowserPtr& browser, const QString& url) = 0;
+
+  // The page's renderer ended: normally, or abnormally (it crashed or was killed).
+  virtual void OnRenderProcessTerminated(const BrowserPtr& browser, bool abnormal) = 0;
 
   // The address of the link under the pointer; empty when it leaves links.
   virtual void OnStatusMessage(const BrowserPtr& browser, const QString& value) = 0;

@@ -69,3 +69,13 @@ bool FlagsHaveSwitch(const QString& flags, const QString& name) {
   }
   return false;
 }
+
+QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
+  QStringList switches;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments.at(i);
+    if (a == QLatin1String("--webEngineArgs")) continue;
+    if (a.startsWith(QLatin1String("--")) && a.size() > 2) switches << a;
+  }
+  return switches;
+}

@@ -41,3 +41,7 @@ QString MergeEngineFlags(const QString& environmentFlags, const QStringList& arg
 
 // Whether a flags text asks for the given switch (name without "--").
 bool FlagsHaveSwitch(const QString& flags, const QString& name);
+
+// The engine switches given on the program's own command line ("--name" or
+// "--name=value"); everything else on it is not ours to read.
+QStringList EngineSwitchesFromArguments(const QStringList& arguments);

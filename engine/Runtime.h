@@ -2,8 +2,9 @@
 
 #include <QList>
 #include <QObject>
-#include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <memory>
 
@@ -42,6 +43,11 @@ class RenderProcessHandler {
                              const QList<ScriptValue>& arguments, QVariant& retval) = 0;
   // The source of the "app" extension, run in every script context.
   virtual QString ExtensionSource() const = 0;
+  // The hosts whose documents get the native functions.
+  virtual QStringList BridgeHosts() const = 0;
+  // Whether a call from a frame of `origin` (as the engine reports it, never
+  // what the page says) is served.
+  virtual bool ServesBridgeOrigin(const QUrl& origin) const = 0;
 };
 
 class RuntimeApp {
@@ -51,29 +57,5 @@ class RuntimeApp {
   virtual std::shared_ptr<RenderProcessHandler> GetRenderProcessHandler() = 0;
 };
 
-// Starts the engine once per process; later calls change nothing. Returns
-// whether this call started it.
-bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<RuntimeApp>& app);
-
-// A browser as a child of `parentWindow` at `rect` on `url`. It appears
-// once its first page has loaded, or after kBrowserRevealMaxWaitMs: the page
-// loads without the toolkit painting its unfinished frames, and no empty
-// white box is shown meanwhile.
+// How long a new browser waits for its first page before it shows anyway.
 inline constexpr int kBrowserRevealMaxWaitMs = 300;
-BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
-                              const std::shared_ptr<BrowserClient>& client, const QString& url);
-
-// A browser made ahead of use, on a blank page with its renderer started:
-// no navigation rule sees that page, and it is not a live browser until the
-// program's first LoadUrlInMainFrame on it.
-BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
-                                   const std::shared_ptr<BrowserClient>& client);
-
-// Moves a browser made by the two calls above within its parent window.
-void SetBrowserChildRect(const BrowserPtr& browser, const QRect& rect);
-
-// Pages run in the program's own process: there are no renderer processes.
-bool IsSingleProcessRun();
-
-// Deletes every cookie of the one global store; completes in the background.
-void DeleteAllCookies();

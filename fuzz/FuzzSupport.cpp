@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
+#include "edition/Edition.h"
 
 namespace fuzz {
 

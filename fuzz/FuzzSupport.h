@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -13,9 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "browser/ClientDelegates.h"
 #include "engine/Browser.h"
 #include "engine/ProcessMessage.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 
@@ -152,6 +154,7 @@ class RecordingBrowser : public Browser {
   void CloseBrowser() override { ++other; }
   void ShowDevTools(const std::shared_ptr<BrowserClient>&) override { ++other; }
   void ExitFullscreen() override { ++other; }
+  void ReloadAfterCrash() override { ++other; }
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override {
     sent.push_back({target, message});
   }
@@ -164,30 +167,29 @@ class RecordingBrowser : public Browser {
   int other = 0;
 };
 
-// What the platform was asked to do while alive; no window, no browser.
-class PlatformRecorder {
+// What a client's window and the desktop were asked to do; no window, no browser.
+class WindowRecorder : public PortalClientDelegate, public GameClientDelegate, public Desktop {
  public:
-  struct Opened {
-    QString url;
-    OpenVerb verb;
-  };
-  PlatformRecorder() {
-    Platform().openExternal = [this](const QString& url, OpenVerb verb) { opened.push_back({url, verb}); };
-    Platform().messageBox = [this](const MessageBoxRequest&) {
-      ++boxes;
-      return MessageBoxAnswer::Ok;
-    };
-    Platform().requestOpenGameWindow = [this](const QString& url) { gameWindows << url; };
-    Platform().saveFileDialog = [](const SaveDialogRequest&, SaveDialogDone done) {
-      if (done) done(QString());
-    };
-    Platform().deleteAllCookies = [] {};
+  void OnOpenOutside(const QString& url) override { opened.push_back(url); }
+  void OnGameLinkFollowed(const QString& url) override { gameWindows << url; }
+  void OnGameLinkHovered(bool) override {}
+  void OnGamePageLoaded() override {}
+  void OnPageFullscreen(bool) override {}
+  void OpenExternal(const QString& url) override { opened.push_back(url); }
+  MessageBoxAnswer ShowBox(const MessageBoxRequest&) override {
+    ++boxes;
+    return MessageBoxAnswer::Ok;
   }
-  ~PlatformRecorder() { Platform() = PlatformHooks(); }
-  PlatformRecorder(const PlatformRecorder&) = delete;
-  PlatformRecorder& operator=(const PlatformRecorder&) = delete;
+  void ShowBoxLater(const MessageBoxRequest& request, MessageBoxDone done) override {
+    const MessageBoxAnswer answer = ShowBox(request);
+    if (done) done(answer);
+  }
+  void AskSavePath(const SaveDialogRequest&, SaveDialogDone done) override {
+    if (done) done(QString());
+  }
+  QRect WorkArea() const override { return QRect(0, 0, 1366, 738); }
 
-  std::vector<Opened> opened;
+  std::vector<QString> opened;
   QStringList gameWindows;
   int boxes = 0;
 };

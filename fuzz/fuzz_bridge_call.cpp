@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The native side: NativeLogin and GetId are answered, nothing else.
-  fuzz::PlatformRecorder platform;
+  fuzz::WindowRecorder platform;
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
-  VexaCefV8Handler handler(std::make_shared<VexaCefRender>());
+  VexaCefV8Handler handler(std::make_shared<VexaCefRender>(&platform));
   QVariant retval;
   const bool handled = handler.Execute(browser, call.name, call.args, retval);
   const bool login = call.name == QLatin1String("NativeLogin");

@@ -2,9 +2,9 @@
 // game-server host, or the edition's web host without "play", leaves (for
 // the user's browser only right after the user's own press in the window).
 #include "FuzzSupport.h"
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
+#include "edition/Edition.h"
 #include "platform/ExternalUrl.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(n.hasPlay == hasPlay, detail);
   FUZZ_CHECK(n.goOutside == goOutside, detail);
 
-  fuzz::PlatformRecorder platform;
+  fuzz::WindowRecorder platform;
   QStringList traces;
   SetTraceSink([&traces](const QString& t) { traces << t; });
   auto client = std::make_shared<fuzz::EditionClient<VexaGameSimleClient>>(edition);
+  client->SetDelegate(&platform);
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
   // The gesture stands for the user's own press in the window just now.
   if (gesture) browser->userInputMs = SteadyClockMs();
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              detail);
   const bool leaves = goOutside && IsSafeExternalUrl(url) && gesture;
   FUZZ_CHECK(platform.opened.size() == (leaves ? 1u : 0u), detail);
-  for (const auto& o : platform.opened) FUZZ_CHECK(o.url == url && o.verb == OpenVerb::Open, detail);
+  for (const auto& o : platform.opened) FUZZ_CHECK(o == url, detail);
   FUZZ_CHECK(platform.gameWindows.isEmpty(), detail);
   FUZZ_CHECK(browser->mainFrameLoads.isEmpty() && browser->other == 0 && browser->sent.empty(), detail);
   return 0;

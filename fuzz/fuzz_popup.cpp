@@ -26,10 +26,11 @@ void Check(bool withBrowser, int edition, int disposition, const QString& target
   const std::string detail = "disposition " + std::to_string(disposition) + " target " + fuzz::Show(target);
   FUZZ_CHECK(PopupFoldsIntoBrowser(static_cast<WindowDisposition>(disposition)) == folds, detail);
 
-  fuzz::PlatformRecorder platform;
+  fuzz::WindowRecorder platform;
   QStringList traces;
   SetTraceSink([&traces](const QString& t) { traces << t; });
   auto client = std::make_shared<fuzz::EditionClient<Client>>(edition);
+  client->SetDelegate(&platform);
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
   const bool suppressed = client->OnBeforePopup(withBrowser ? browser : nullptr, target,
                                                 static_cast<WindowDisposition>(disposition));

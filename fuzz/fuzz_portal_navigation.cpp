@@ -3,9 +3,9 @@
 // addresses ever leave for the user's browser, and only right after the
 // user's own press in the window.
 #include "FuzzSupport.h"
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaSimleClient.h"
+#include "edition/Edition.h"
 #include "platform/ExternalUrl.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!play) FUZZ_CHECK((n == PortalNavigation::OpenOutside) == outside, detail);
 
   // The client acts on the rule and nothing else.
-  fuzz::PlatformRecorder platform;
+  fuzz::WindowRecorder platform;
   auto client = std::make_shared<fuzz::EditionClient<VexaSimleClient>>(edition);
+  client->SetDelegate(&platform);
   auto browser = std::make_shared<fuzz::RecordingBrowser>();
   // The gesture stands for the user's own press in the window just now.
   if (gesture) browser->userInputMs = SteadyClockMs();
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool leaves = n == PortalNavigation::OpenOutside && IsSafeExternalUrl(url) && gesture;
   FUZZ_CHECK(platform.opened.size() == (leaves ? 1u : 0u), detail);
   for (const auto& o : platform.opened) {
-    FUZZ_CHECK(o.url == url && o.verb == OpenVerb::Default, detail);
+    FUZZ_CHECK(o == url, detail);
     const QString scheme = QUrl(url).scheme();
     FUZZ_CHECK(scheme == QLatin1String("http") || scheme == QLatin1String("https"), detail);
   }

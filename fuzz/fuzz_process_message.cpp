@@ -7,8 +7,9 @@
 #include <variant>
 
 #include "FuzzSupport.h"
+#include "browser/LoginCheck.h"
+#include "platform/TraceText.h"
 #include "renderer/LoginExchange.h"
-#include "renderer/TraceText.h"
 
 namespace {
 

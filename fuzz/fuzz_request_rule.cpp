@@ -2,7 +2,7 @@
 // never a loopback address in any form the engine's URL parser reads, unless
 // the page itself came from a local address.
 #include "FuzzSupport.h"
-#include "browser/RequestRules.h"
+#include "engine/RequestRules.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The game window's title: GameTitle, a cut of the address from a fixed
 // position, then "服".
 #include "FuzzSupport.h"
-#include "app/Edition.h"
+#include "edition/Edition.h"
 #include "game/TitleBarLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

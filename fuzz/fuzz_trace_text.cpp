@@ -1,7 +1,7 @@
 // Trace lines with user-supplied names: within the 256-unit buffer, the line
 // end kept, no surrogate pair split.
 #include "FuzzSupport.h"
-#include "renderer/TraceText.h"
+#include "platform/TraceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<QString> affixes = {QStringLiteral("BrowserProcess, user - "),

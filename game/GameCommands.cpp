@@ -1,6 +1,6 @@
 #include "game/GameCommands.h"
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 
 GameCommand DecideGameCommand(int id, int nEdition) {
   if (id < kGameFirstCommand || id > kGameLastCommand) return {};

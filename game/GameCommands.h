@@ -16,4 +16,3 @@ struct GameCommand {
 GameCommand DecideGameCommand(int id, int nEdition);
 
 inline const QString kCleanQuestion = QStringLiteral("即將清理緩存，是否繼續?");
-inline const QString kNoticeCaption = QStringLiteral("溫馨提示");

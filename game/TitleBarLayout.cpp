@@ -1,6 +1,6 @@
 #include "game/TitleBarLayout.h"
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 
 const std::array<TitleButtonSpec, 7> kTitleButtons{{
     {20001, 31, 1, 3, 28, 146, 145},     // close

@@ -1,36 +1,26 @@
 #include "game/VexaGameView.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
 
-#include "app/Edition.h"
 #include "browser/VexaGameSimleClient.h"
-#include "engine/Runtime.h"
+#include "edition/Edition.h"
+#include "engine/Engine.h"
 #include "game/GameCommands.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
+#include "platform/Desktop.h"
+#include "platform/Later.h"
 #include "platform/PictureButton.h"
-#include "platform/Platform.h"
 #include "platform/Trace.h"
-#include "portal/CVexaClientDlg.h"
-#include "portal/RuntimeSettings.h"
-#include "renderer/VexaCefRender.h"
 
 namespace {
 std::atomic<int> g_liveGameViews{0};
-
-QRect WorkArea() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
-}
 }  // namespace
 
 bool LoadPngResource(int id, QImage& image) {
@@ -40,78 +30,76 @@ bool LoadPngResource(int id, QImage& image) {
   return true;
 }
 
-VexaGameView::VexaGameView(CVexaClientDlg* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  ++g_liveGameViews;
+VexaGameView::VexaGameView(QWidget* parent, Engine& engine, Desktop& desktop)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_nEdition(BuildEdition()),
+      m_client(std::make_shared<VexaGameSimleClient>()),
+      m_engine(engine),
+      m_desktop(desktop) {
   setObjectName(QStringLiteral("game"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-}
-
-VexaGameView::~VexaGameView() {
-  if (!m_spare) --g_liveGameViews;
-}
-
-int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
-
-void VexaGameView::InitWindow() {
-  m_nEdition = BuildEdition();
+  m_client->SetDelegate(this);
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
   CreateTitleBar();
 }
 
-bool VexaGameView::OnInitDialog() {
-  InitWindow();
-  CreateGameBrowser(m_strUrl);
-  return true;
+VexaGameView::~VexaGameView() {
+  // The client may outlive the window (a download still running).
+  m_client->SetDelegate(nullptr);
+  if (m_counted) --g_liveGameViews;
 }
 
-VexaGameView* VexaGameView::CreateSpare(CVexaClientDlg* portal) {
-  auto* game = new VexaGameView(portal);
-  --g_liveGameViews;
-  game->m_spare = true;
-  game->m_pPortal = portal;
-  game->InitWindow();
-  game->MakeClient();
-  CreateSpareBrowserChild(game, GameBrowserRect(game->width(), game->height()), game->m_client);
+int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
+
+void VexaGameView::Prepare() {
+  if (m_counted || m_client->GetBrowser()) return;
+  m_engine.PrepareSpareBrowser(this, GameBrowserRect(width(), height()), m_client);
   // The native window too, so that showing it later is only a map.
-  game->winId();
+  winId();
   // The title's font (a large CJK face) loads now rather than in the first
   // paint the player waits for.
-  QImage scratch(game->m_pTitleLabel->size(), QImage::Format_ARGB32_Premultiplied);
-  game->m_pTitleLabel->render(&scratch);
-  return game;
+  QImage scratch(m_pTitleLabel->size(), QImage::Format_ARGB32_Premultiplied);
+  m_pTitleLabel->render(&scratch);
 }
 
-void VexaGameView::OpenSpare(QString url) {
-  if (!m_spare) return;
-  m_spare = false;
+void VexaGameView::Open(QString url) {
+  if (m_counted) return;
+  m_counted = true;
   ++g_liveGameViews;
   m_strUrl = std::move(url);
-  if (m_pTitleLabel) m_pTitleLabel->setText(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)));
-  if (BrowserPtr browser = m_client->GetBrowser())
-    browser->LoadUrlInMainFrame(GameBrowserAddress(m_nEdition, m_strUrl));
+  m_pTitleLabel->setText(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)));
+  const QString address = GameBrowserAddress(m_nEdition, m_strUrl);
+  if (BrowserPtr spare = m_client->GetBrowser()) {
+    spare->LoadUrlInMainFrame(address);
+  } else {
+    m_engine.CreateBrowser(this, GameBrowserRect(width(), height()), m_client, address);
+  }
 }
 
 void VexaGameView::RevealWhenLoaded() {
   m_revealPending = true;
-  QPointer<VexaGameView> self(this);
-  // Not from inside the engine's notification.
-  m_client->m_onLoadEnd = [self] {
-    QMetaObject::invokeMethod(self, &VexaGameView::Reveal, Qt::QueuedConnection);
-  };
   QTimer::singleShot(kGameRevealMaxWaitMs, this, &VexaGameView::Reveal);
 }
+
+void VexaGameView::OnGamePageLoaded() {
+  // Not from inside the engine's notification.
+  if (m_revealPending) Later(this, [this] { Reveal(); });
+}
+
+void VexaGameView::OnPageFullscreen(bool on) { SetPageFullscreen(on); }
+
+void VexaGameView::OnOpenOutside(const QString& url) { OpenInUserBrowser(m_desktop, url); }
 
 void VexaGameView::Reveal() {
   if (!m_revealPending || m_closing) return;
   m_revealPending = false;
-  m_client->m_onLoadEnd = nullptr;
-  if (m_pPortal) m_pPortal->hide();
+  emit revealed();
   show();
 }
 
 void VexaGameView::CreateTitleBar() {
-  const QRect area = WorkArea();
+  const QRect area = m_desktop.WorkArea();
   setGeometry(area);
   const int w = area.width();
   for (const TitleButtonSpec& b : kTitleButtons) {
@@ -159,14 +147,6 @@ bool VexaGameView::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-void VexaGameView::MakeClient() {
-  m_client = std::make_shared<VexaGameSimleClient>();
-  QPointer<VexaGameView> self(this);
-  m_client->m_onFullscreen = [self](bool on) {
-    if (self) self->SetPageFullscreen(on);
-  };
-}
-
 void VexaGameView::SetPageFullscreen(bool on) {
   if (on == m_pageFullscreen || (on && m_closing)) return;
   m_pageFullscreen = on;
@@ -177,26 +157,19 @@ void VexaGameView::SetPageFullscreen(bool on) {
     showFullScreen();
     // Also where no window manager places it.
     if (QScreen* s = screen()) setGeometry(s->geometry());
-    SetBrowserChildRect(m_client->GetBrowser(), rect());
+    m_engine.SetBrowserRect(m_client->GetBrowser(), rect());
   } else {
     setWindowState(m_statesBeforeFullscreen);
     setGeometry(m_geometryBeforeFullscreen);
     for (QWidget* w : m_titleWidgets) w->show();
-    SetBrowserChildRect(m_client->GetBrowser(), GameBrowserRect(width(), height()));
+    m_engine.SetBrowserRect(m_client->GetBrowser(), GameBrowserRect(width(), height()));
   }
-}
-
-void VexaGameView::CreateGameBrowser(QString url) {
-  MakeClient();
-  // The engine already runs; this start-up changes nothing.
-  InitializeRuntime(GameRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
-  CreateBrowserChild(this, GameBrowserRect(width(), height()), m_client, GameBrowserAddress(m_nEdition, url));
 }
 
 void VexaGameView::paintEvent(QPaintEvent*) {
   Trace(kGamePaintTrace);
   if (isMinimized()) return;
-  const int ww = WorkArea().width();
+  const int ww = m_desktop.WorkArea().width();
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   if (!m_pTitleImage.isNull()) p.drawImage(QRect(0, 0, ww + 50, kTitleStripHeight), m_pTitleImage);
@@ -216,14 +189,9 @@ void VexaGameView::OnTitleBarCommand(int id) {
     case GameAction::Close: {
       if (m_closing) return;
       m_closing = true;
-      CVexaClientDlg* portal = m_pPortal;
       hide();
       deleteLater();
-      if (portal) {
-        portal->showNormal();
-        portal->raise();
-        portal->activateWindow();
-      }
+      emit closed();
       break;
     }
     case GameAction::Restore:
@@ -234,25 +202,18 @@ void VexaGameView::OnTitleBarCommand(int id) {
       showMinimized();
       break;
     case GameAction::Reload:
-      if (m_client) {
-        if (BrowserPtr browser = m_client->GetBrowser()) browser->Reload();
-      }
+      m_client->ReloadByUser(m_client->GetBrowser());
       break;
     case GameAction::CleanCookies: {
-      MessageBoxRequest box;
-      box.owner = this;
-      box.text = kCleanQuestion;
-      box.caption = kNoticeCaption;
-      box.buttons = MessageBoxButtons::YesNo;
-      box.icon = MessageBoxIcon::Information;
       // The game goes on while the player decides.
-      ShowMessageBoxLater(box, [](MessageBoxAnswer answer) {
-        if (answer == MessageBoxAnswer::Yes && Platform().deleteAllCookies) Platform().deleteAllCookies();
-      });
+      m_desktop.ShowBoxLater(NoticeBox(this, kCleanQuestion, MessageBoxButtons::YesNo),
+                             [engine = &m_engine](MessageBoxAnswer answer) {
+                               if (answer == MessageBoxAnswer::Yes) engine->DeleteAllCookies();
+                             });
       break;
     }
     case GameAction::OpenPage:
-      OpenInUserBrowser(c.address, OpenVerb::Default);
+      OpenInUserBrowser(m_desktop, c.address);
       break;
     case GameAction::None:
       break;

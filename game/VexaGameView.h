@@ -4,7 +4,10 @@
 #include <QWidget>
 #include <memory>
 
-class CVexaClientDlg;
+#include "browser/ClientDelegates.h"
+
+class Desktop;
+class Engine;
 class QLabel;
 class VexaGameSimleClient;
 
@@ -13,28 +16,26 @@ inline constexpr int kGameRevealMaxWaitMs = 300;
 inline const QString kGamePaintTrace = QStringLiteral("VexaGameView----------1------------------OnPaint-\n");
 
 // The game window: over the work area, a painted 30-pixel title strip and
-// the game browser below it.
-class VexaGameView : public QWidget {
+// the game browser below it. It tells its owner (the portal) through
+// signals when it takes the owner's place and when it has closed.
+class VexaGameView : public QWidget, public GameClientDelegate {
   Q_OBJECT
  public:
-  explicit VexaGameView(CVexaClientDlg* parent);
+  VexaGameView(QWidget* parent, Engine& engine, Desktop& desktop);
   ~VexaGameView() override;
 
-  bool OnInitDialog();
-  void CreateTitleBar();
-  void CreateGameBrowser(QString url);
-  void OnTitleBarCommand(int id);
-
-  // A game window made ahead of time: hidden, its browser's renderer
-  // running on a blank page, so that opening a game costs one navigation.
-  static VexaGameView* CreateSpare(CVexaClientDlg* portal);
-  bool IsSpare() const { return m_spare; }
-  // Loads the game at `url` into a spare window, as OnInitDialog would.
-  void OpenSpare(QString url);
+  // Makes the browser ahead of time on a blank page, hidden, so that
+  // opening a game later costs one navigation. Before Open only.
+  void Prepare();
+  // Loads the game at `url`: into the browser made by Prepare, or a new one.
+  // From now on the window counts as a live game window.
+  void Open(QString url);
   // Shows the window, in place of the portal, once its page has loaded or
   // kGameRevealMaxWaitMs have passed: the page loads without the window's
   // first paints in its way, and the player never sees an empty window.
   void RevealWhenLoaded();
+
+  void OnTitleBarCommand(int id);
 
   // The game page took (true) or gave back the whole screen: its view then
   // covers the screen without the title strip, and afterwards the window is
@@ -42,15 +43,26 @@ class VexaGameView : public QWidget {
   void SetPageFullscreen(bool on);
   bool IsPageFullscreen() const { return m_pageFullscreen; }
 
-  // Live game windows, spares aside, for tests that check nothing is left behind.
+  // Opened game windows still alive, for the bound and for tests that check
+  // nothing is left behind.
   static int LiveCount();
+
+  // GameClientDelegate
+  void OnOpenOutside(const QString& url) override;
+  void OnGamePageLoaded() override;
+  void OnPageFullscreen(bool on) override;
 
   int m_nEdition = 0;
   QString m_strUrl;
   QImage m_pTitleImage;
   QImage m_pIconImage;
   std::shared_ptr<VexaGameSimleClient> m_client;
-  CVexaClientDlg* m_pPortal = nullptr;
+
+ signals:
+  // The window is on screen in the portal's place.
+  void revealed();
+  // The player closed the window; it is going.
+  void closed();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -58,13 +70,14 @@ class VexaGameView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  void InitWindow();
+  void CreateTitleBar();
   void Reveal();
   void LetClicksThroughNativeLabel();
-  void MakeClient();
+  Engine& m_engine;
+  Desktop& m_desktop;
   bool m_revealPending = false;
   bool m_closing = false;
-  bool m_spare = false;
+  bool m_counted = false;
   QLabel* m_pTitleLabel = nullptr;
   QList<QWidget*> m_titleWidgets;
   bool m_pageFullscreen = false;

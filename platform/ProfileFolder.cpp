@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/PrivateFolder.h"
 #include "platform/Trace.h"
-#include "portal/RuntimeSettings.h"
 
 namespace {
 
@@ -64,20 +64,14 @@ ProfileClaim Claim(const QString& cachePath) {
   Fd folder(::open(QFile::encodeName(parts.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0 || IsRootFolder(folder.Get())) return OffTheRecord(kOffTheRecordNoHomeTrace);
   for (qsizetype i = 0; i < parts.below.size(); ++i) {
-    const QByteArray name = QFile::encodeName(parts.below.at(i));
-    const bool made = ::mkdirat(folder.Get(), name.constData(), 0700) == 0;
-    if (!made && errno != EEXIST) return OffTheRecord(kOffTheRecordCannotMakeTrace);
-    const int next =
-        ::openat(folder.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The cache folder itself is made private also when it exists already.
+    const bool last = i + 1 == parts.below.size();
+    const int next = MakePrivateFolderAt(folder.Get(), QFile::encodeName(parts.below.at(i)), last);
     if (next < 0) {
       return OffTheRecord(errno == ELOOP || errno == ENOTDIR ? kOffTheRecordNotAFolderTrace
                                                              : kOffTheRecordCannotMakeTrace);
     }
     folder.Reset(next);
-    // Through the open folder, so a link swapped in meanwhile is never changed.
-    const bool last = i + 1 == parts.below.size();
-    if ((made || last) && ::fchmod(folder.Get(), 0700) != 0)
-      return OffTheRecord(kOffTheRecordCannotMakeTrace);
   }
   Fd lock(::openat(folder.Get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
   if (lock.Get() < 0) {

@@ -13,6 +13,9 @@ enum class ProfileState {
   InUse,         // another launcher holds the folder
 };
 
+// The cache folder's place below the user's home folder.
+inline const QString kCacheRelativePath = QStringLiteral("/AppData/Local/Temp/Wrenfold");
+
 struct ProfileClaim {
   ProfileState state = ProfileState::OffTheRecord;
   QString path;  // the cache folder, for Ready and InUse

@@ -10,35 +10,23 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "app/Edition.h"
-#include "browser/RecoveryRules.h"
 #include "browser/VexaSimleClient.h"
+#include "edition/Edition.h"
+#include "engine/Engine.h"
+#include "game/GameWindowRules.h"
 #include "game/VexaGameView.h"
 #include "platform/ArtCache.h"
+#include "platform/Desktop.h"
+#include "platform/Later.h"
 #include "platform/PictureButton.h"
-#include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "portal/PortalCommands.h"
 #include "portal/RuntimeSettings.h"
-#include "renderer/VexaCefRender.h"
 
 namespace {
 constexpr int kPortalWidth = 1200;
 constexpr int kPortalHeight = 700;
 constexpr int kEngineStartFallbackMs = 200;
-
-// Runs `call` on the window's thread once the current call is over, if the
-// window still exists then.
-template <typename Call>
-void Later(const QPointer<CVexaClientDlg>& window, Call call) {
-  if (!window) return;
-  QMetaObject::invokeMethod(
-      window.data(),
-      [window, call] {
-        if (window) call();
-      },
-      Qt::QueuedConnection);
-}
 }  // namespace
 
 QIcon LoadAppIcon() {
@@ -48,14 +36,19 @@ QIcon LoadAppIcon() {
   return icon;
 }
 
-CVexaClientDlg::CVexaClientDlg(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_hIcon(LoadAppIcon()) {
+CVexaClientDlg::CVexaClientDlg(Engine& engine, Desktop& desktop, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_client(std::make_shared<VexaSimleClient>()),
+      m_engine(engine),
+      m_desktop(desktop),
+      m_hIcon(LoadAppIcon()) {
   setObjectName(QStringLiteral("portal"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   move(0, 0);
+  m_client->SetDelegate(this);
 }
 
-CVexaClientDlg::~CVexaClientDlg() = default;
+CVexaClientDlg::~CVexaClientDlg() { m_client->SetDelegate(nullptr); }
 
 bool CVexaClientDlg::OnInitDialog() {
   m_nEdition = BuildEdition();
@@ -65,25 +58,10 @@ bool CVexaClientDlg::OnInitDialog() {
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   CreateButtons();
 
-  m_client = std::make_shared<VexaSimleClient>();
-  // Only this window opens game windows; requests are queued here.
-  QPointer<CVexaClientDlg> self(this);
-  Platform().requestOpenGameWindow = [self](const QString& url) {
-    Later(self, [self, url] { self->OpenGameWindow(url); });
-  };
-  Platform().requestSpareGameWindow = [self](bool onGameLink) {
-    Later(self, [self, onGameLink] { self->OnGameLinkHovered(onGameLink); });
-  };
   qApp->installEventFilter(this);
   m_spareDelay.setSingleShot(true);
   m_spareDelay.setInterval(kSpareGameDelayMs);
-  connect(&m_spareDelay, &QTimer::timeout, this, [this] {
-    // Only for the first game window, from a portal on screen; a
-    // single-process run has no renderer to start ahead of time.
-    if (m_spareGame || !isVisible() || VexaGameView::LiveCount() > 0 || IsSingleProcessRun()) return;
-    m_spareGame = VexaGameView::CreateSpare(this);
-    if (!m_pointerOnGameLink) m_spareLinger.start();
-  });
+  connect(&m_spareDelay, &QTimer::timeout, this, &CVexaClientDlg::MakeSpareGameWindow);
   m_spareLinger.setSingleShot(true);
   m_spareLinger.setInterval(kSpareGameLingerMs);
   connect(&m_spareLinger, &QTimer::timeout, this, [this] {
@@ -101,8 +79,34 @@ bool CVexaClientDlg::OnInitDialog() {
 void CVexaClientDlg::StartBrowser() {
   if (m_browserStarted) return;
   m_browserStarted = true;
-  InitializeRuntime(PortalRuntimeSettings(QDir::homePath()), std::make_shared<VexaCefRender>());
-  CreateBrowserChild(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
+  m_engine.Start(PortalRuntimeSettings(QDir::homePath()));
+  m_engine.CreateBrowser(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
+}
+
+void CVexaClientDlg::OnOpenOutside(const QString& url) { OpenInUserBrowser(m_desktop, url); }
+
+void CVexaClientDlg::OnGameLinkFollowed(const QString& url) {
+  Later(this, [this, url] { OpenGameWindow(url); });
+}
+
+VexaGameView* CVexaClientDlg::NewGameWindow() {
+  auto* game = new VexaGameView(this, m_engine, m_desktop);
+  connect(game, &VexaGameView::revealed, this, &QWidget::hide);
+  connect(game, &VexaGameView::closed, this, [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  });
+  return game;
+}
+
+void CVexaClientDlg::MakeSpareGameWindow() {
+  if (!MakesSpareGameWindow(m_spareGame != nullptr, isVisible(), VexaGameView::LiveCount(),
+                            m_engine.IsSingleProcessRun()))
+    return;
+  m_spareGame = NewGameWindow();
+  m_spareGame->Prepare();
+  if (!m_pointerOnGameLink) m_spareLinger.start();
 }
 
 void CVexaClientDlg::CreateButtons() {
@@ -168,13 +172,9 @@ void CVexaClientDlg::closeEvent(QCloseEvent* e) {
 }
 
 void CVexaClientDlg::OnClose() {
-  MessageBoxRequest box;
-  box.owner = this;
-  box.text = kCloseQuestion;
-  box.caption = QStringLiteral("溫馨提示");
-  box.buttons = MessageBoxButtons::YesNo;
-  box.icon = MessageBoxIcon::Information;
-  if (ShowMessageBox(box) != MessageBoxAnswer::Yes) return;
+  if (ShowMessageBox(m_desktop, NoticeBox(this, kCloseQuestion, MessageBoxButtons::YesNo)) !=
+      MessageBoxAnswer::Yes)
+    return;
   hide();
   QCoreApplication::exit(0);
 }
@@ -189,10 +189,10 @@ void CVexaClientDlg::OnPortalCommand(int id) {
       showMinimized();
       break;
     case PortalAction::OpenPage:
-      OpenInUserBrowser(c.address, OpenVerb::Default);
+      OpenInUserBrowser(m_desktop, c.address);
       break;
     case PortalAction::DeleteCookies:
-      if (Platform().deleteAllCookies) Platform().deleteAllCookies();
+      m_engine.DeleteAllCookies();
       break;
     case PortalAction::Home:
       if (m_client) m_client->LoadInFocusedFrame(c.address);
@@ -205,6 +205,10 @@ void CVexaClientDlg::OnPortalCommand(int id) {
 VexaGameView* CVexaClientDlg::SpareGameWindow() const { return m_spareGame.data(); }
 
 void CVexaClientDlg::OnGameLinkHovered(bool onGameLink) {
+  Later(this, [this, onGameLink] { GameLinkHovered(onGameLink); });
+}
+
+void CVexaClientDlg::GameLinkHovered(bool onGameLink) {
   m_pointerOnGameLink = onGameLink;
   if (!onGameLink) {
     if (m_spareGame) m_spareLinger.start();
@@ -221,16 +225,9 @@ void CVexaClientDlg::OpenGameWindow(QString url) {
   }
   m_spareLinger.stop();
   m_spareDelay.stop();
-  VexaGameView* game = m_spareGame;
+  VexaGameView* game = m_spareGame ? m_spareGame.data() : NewGameWindow();
   m_spareGame = nullptr;
-  if (game) {
-    game->OpenSpare(url);
-  } else {
-    game = new VexaGameView(this);
-    game->m_strUrl = url;
-    game->m_pPortal = this;
-    game->OnInitDialog();
-  }
+  game->Open(url);
   // The portal stays on screen until the game window takes its place.
   game->RevealWhenLoaded();
   m_openingGame = game;

@@ -9,26 +9,23 @@
 #include <QWidget>
 #include <memory>
 
+#include "browser/ClientDelegates.h"
+
+class Desktop;
+class Engine;
 class VexaGameView;
 class VexaSimleClient;
-
-// How long a game window made ahead of time waits after the pointer has left
-// the game links before it is released.
-inline constexpr int kSpareGameLingerMs = 20000;
-// How long the pointer rests on a game link before that window is made: a
-// click that comes with the pointer (a tap) opens its window the usual way
-// instead of waiting behind a spare it could not use yet.
-inline constexpr int kSpareGameDelayMs = 50;
 
 inline const QString kPortalPaintTrace =
     QStringLiteral("CVexaClientDlg---------1------------------OnPaint-\n");
 inline const QString kCloseQuestion = QStringLiteral("此操作將關閉遊戲，是否繼續?");
 
-// The portal: a borderless skinned 1200x700 window with the mini page.
-class CVexaClientDlg : public QWidget {
+// The portal: a borderless skinned 1200x700 window with the mini page. It
+// starts the engine and opens the game windows.
+class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   Q_OBJECT
  public:
-  explicit CVexaClientDlg(QWidget* parent = nullptr);
+  CVexaClientDlg(Engine& engine, Desktop& desktop, QWidget* parent = nullptr);
   ~CVexaClientDlg() override;
 
   bool OnInitDialog();
@@ -38,10 +35,17 @@ class CVexaClientDlg : public QWidget {
   void OpenGameWindow(QString url);
   // Starts the engine and the portal's browser on the mini page; once.
   void StartBrowser();
-  // The pointer is on a game link (or has left it): a game window is made
-  // ahead of time, so that the click only has to load the game.
-  void OnGameLinkHovered(bool onGameLink);
   VexaGameView* SpareGameWindow() const;
+  // A game window of this portal, not yet opened: it hides the portal when
+  // it shows and brings it back when it closes.
+  VexaGameView* NewGameWindow();
+
+  // PortalClientDelegate. A followed game link opens its window, and the
+  // pointer on a game link (or off the links) makes a game window ahead of
+  // time (or lets it go), later, from the window's loop.
+  void OnOpenOutside(const QString& url) override;
+  void OnGameLinkFollowed(const QString& url) override;
+  void OnGameLinkHovered(bool onGameLink) override;
 
   std::shared_ptr<VexaSimleClient> m_client;
 
@@ -53,6 +57,11 @@ class CVexaClientDlg : public QWidget {
  private:
   void CreateButtons();
   void ApplySkinMask();
+  void MakeSpareGameWindow();
+  void GameLinkHovered(bool onGameLink);
+
+  Engine& m_engine;
+  Desktop& m_desktop;
 
   bool m_browserStarted = false;
   int m_nEdition = 0;

@@ -1,6 +1,6 @@
 #include "portal/PortalCommands.h"
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 
 namespace {
 QRect Ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "app/Edition.h"
 #include "build_config.h"
+#include "edition/Edition.h"
 
 QString CachePathFor(const QString& homeFolder) {
   // The root stands in for a missing home folder (the toolkit's answer when

@@ -3,8 +3,7 @@
 #include <QString>
 
 #include "engine/Runtime.h"
-
-inline const QString kCacheRelativePath = QStringLiteral("/AppData/Local/Temp/Wrenfold");
+#include "platform/ProfileFolder.h"
 
 // The cache folder under the user's home folder; empty without a home folder
 // (none, the root or a relative one).

@@ -13,12 +13,6 @@ inline const QString kLoginReplyAlert = QStringLiteral("alert('Got Login Reply f
 // Page side: "login_msg" with the two strings, to the browser side.
 void SendLoginMessage(const BrowserPtr& browser, const QString& user, const QString& password);
 
-// Browser side: answers "login_msg" with "login_reply" (0 accepted, 1 refused)
-// through the same browser; false for any other message.
-bool HandleLoginMessage(const BrowserPtr& browser, const ProcessMessage& message);
-
 // Page side: traces the outcome of "login_reply" and raises the alert.
 bool HandleLoginReply(const BrowserPtr& browser, const ProcessMessage& message);
-
-// The browser side's check; 0 accepted, non-zero refused.
-int CheckLogin(const QString& user, const QString& password);
+// The browser side's half is browser/LoginCheck.h.

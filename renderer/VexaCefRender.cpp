@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "build_config.h"
+#include "edition/Edition.h"
 #include "engine/CommandLine.h"
 #include "engine/ProcessMessage.h"
 #include "platform/SteadyClock.h"
@@ -14,7 +15,8 @@ bool MachineHasGpuRenderNode() {
   return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }
 
-VexaCefRender::VexaCefRender() : m_gpuRenderNode(MachineHasGpuRenderNode()) {}
+VexaCefRender::VexaCefRender(Desktop* desktop)
+    : m_gpuRenderNode(MachineHasGpuRenderNode()), m_desktop(desktop) {}
 
 void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& commandLine) {
   commandLine.AppendSwitchWithValue(QStringLiteral("--device-scale-factor"), QStringLiteral("1"));
@@ -33,6 +35,15 @@ void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& c
     // frames per second without it.
     commandLine.AppendSwitch(QStringLiteral("disable-gpu-compositing"));
   }
+}
+
+QStringList VexaCefRender::BridgeHosts() const {
+  const EditionProfile& p = ProfileFor(BuildEdition());
+  return {p.WebHost, p.GameServerHost};
+}
+
+bool VexaCefRender::ServesBridgeOrigin(const QUrl& origin) const {
+  return BridgeServesOrigin(origin, BridgeHosts());
 }
 
 std::shared_ptr<RenderProcessHandler> VexaCefRender::GetRenderProcessHandler() { return shared_from_this(); }

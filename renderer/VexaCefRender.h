@@ -7,6 +7,8 @@
 #include "engine/Runtime.h"
 #include "renderer/BridgeGate.h"
 
+class Desktop;
+
 inline const QString kWebKitInitializedTrace =
     QStringLiteral("ClientAppRenderer::OnWebKitInitialized, create js extensions\r\n");
 inline const QString kLoginLockedTrace =
@@ -26,8 +28,9 @@ class VexaCefRender : public RuntimeApp,
                       public RenderProcessHandler,
                       public std::enable_shared_from_this<VexaCefRender> {
  public:
-  // Looks for a GPU render node on this machine.
-  VexaCefRender();
+  // Looks for a GPU render node on this machine. The login box shows on
+  // `desktop`; without one a login goes ahead without it.
+  explicit VexaCefRender(Desktop* desktop = nullptr);
   // `gpuRenderNode` false: GL is Mesa's software driver, which the engine's
   // GPU list refuses for WebGL (games need it all the same) and which is
   // slower than software at compositing pages.
@@ -42,14 +45,19 @@ class VexaCefRender : public RuntimeApp,
   bool ExecuteNative(const BrowserPtr& browser, const QString& name, const QList<ScriptValue>& arguments,
                      QVariant& retval) override;
   QString ExtensionSource() const override { return kAppExtensionSource; }
+  // The edition's web host and the game-server host.
+  QStringList BridgeHosts() const override;
+  bool ServesBridgeOrigin(const QUrl& origin) const override;
 
   // A login from this page may go ahead now; it is counted when it does.
   bool BeginLogin(const BrowserPtr& browser);
+  Desktop* GetDesktop() const { return m_desktop; }
 
  private:
   std::mutex m_loginLock;
   QHash<WindowHandle, LoginAttempts> m_logins;  // guarded by m_loginLock
   bool m_gpuRenderNode;
+  Desktop* m_desktop = nullptr;
 };
 
 // A GPU render node (/dev/dri/renderD*) exists on this machine.

@@ -1,9 +1,9 @@
 #include "renderer/VexaCefV8Handler.h"
 
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 #include "platform/Trace.h"
+#include "platform/TraceText.h"
 #include "renderer/LoginExchange.h"
-#include "renderer/TraceText.h"
 #include "renderer/VexaCefRender.h"
 
 QString StringValueOf(const ScriptValue& value) {
@@ -34,9 +34,13 @@ bool VexaCefV8Handler::Execute(const BrowserPtr& browser, const QString& name,
     box.text = text;
     box.caption = QStringLiteral("ssss");
     box.buttons = MessageBoxButtons::Ok;
+    auto send = [browser, user, password](MessageBoxAnswer) { SendLoginMessage(browser, user, password); };
     // From inside the page's call: a box that waited here would stall every page.
-    ShowMessageBoxLater(
-        box, [browser, user, password](MessageBoxAnswer) { SendLoginMessage(browser, user, password); });
+    if (Desktop* desktop = m_owner ? m_owner->GetDesktop() : nullptr) {
+      desktop->ShowBoxLater(box, send);
+    } else {
+      send(MessageBoxAnswer::Ok);
+    }
     return true;
   }
   if (name == QLatin1String("GetId") && arguments.isEmpty()) {

@@ -5,12 +5,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "app/Edition.h"
 #include "engine/BridgeProtocol.h"
 #include "engine/qt/QtRuntime.h"
 #include "platform/Trace.h"
-#include "renderer/BridgeGate.h"
-#include "renderer/TraceText.h"
+#include "platform/TraceText.h"
 
 namespace {
 QString& Token() {
@@ -18,11 +16,6 @@ QString& Token() {
   return token;
 }
 }  // namespace
-
-QStringList BridgeHosts() {
-  const EditionProfile& p = ProfileFor(BuildEdition());
-  return {p.WebHost, p.GameServerHost};
-}
 
 void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProcessHandler>& handler) {
   if (!profile || !handler) return;
@@ -32,7 +25,7 @@ void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProce
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setRunsOnSubFrames(true);
-  script.setSourceCode(BridgeScriptSource(Token(), handler->ExtensionSource(), BridgeHosts()));
+  script.setSourceCode(BridgeScriptSource(Token(), handler->ExtensionSource(), handler->BridgeHosts()));
   profile->scripts()->insert(script);
 }
 
@@ -40,13 +33,13 @@ bool IsBridgeCall(const QString& promptMessage) { return !Token().isEmpty() && p
 
 bool HandleBridgeCall(const BrowserPtr& browser, const QUrl& origin, const QString& payload,
                       QString* result) {
-  if (!BridgeServesOrigin(origin, BridgeHosts())) {
+  std::shared_ptr<RenderProcessHandler> handler = RenderHandler();
+  if (!handler) return false;
+  if (!handler->ServesBridgeOrigin(origin)) {
     Trace(BoundedTraceText(QStringLiteral("VexaClient: bridge call refused for a document of "),
                            origin.host(QUrl::FullyEncoded), QStringLiteral("\n")));
     return false;
   }
-  std::shared_ptr<RenderProcessHandler> handler = RenderHandler();
-  if (!handler) return false;
   const BridgeCall call = ParseBridgeCall(payload);
   switch (call.op) {
     case BridgeCall::Op::Context:

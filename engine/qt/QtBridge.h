@@ -16,10 +16,6 @@ void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProce
 
 bool IsBridgeCall(const QString& promptMessage);
 
-// The hosts whose documents the bridge serves: the edition's web host and
-// the game-server host.
-QStringList BridgeHosts();
-
 // Answers one bridge call from a frame of `origin`, as the engine reports it;
 // false (the page sees null) for another host's document or anything malformed.
 bool HandleBridgeCall(const BrowserPtr& browser, const QUrl& origin, const QString& payload, QString* result);

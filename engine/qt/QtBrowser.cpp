@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -21,17 +20,16 @@
 #include <QWindow>
 #include <atomic>
 
-#include "browser/ClientRules.h"
-#include "browser/HangRules.h"
-#include "browser/NavigationRules.h"
-#include "browser/RecoveryRules.h"
-#include "browser/RequestRules.h"
+#include "engine/DevToolsWindow.h"
+#include "engine/HangRules.h"
 #include "engine/ProcessMessage.h"
+#include "engine/RequestRules.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/QtRuntime.h"
+#include "platform/Desktop.h"
 #include "platform/ExternalUrl.h"
-#include "platform/Platform.h"
+#include "platform/Later.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 
@@ -118,8 +116,6 @@ QString QtBrowser::GetMainFrameUrl() const {
 }
 
 void QtBrowser::Reload() {
-  // A reload the user asked for re-arms the automatic one.
-  m_lastCrashReloadMs = -1;
   m_rendererGone = false;
   if (!m_view) return;
   WatchReload();
@@ -151,19 +147,14 @@ void QtBrowser::OnLoadStarted() { m_rendererGone = false; }
 void QtBrowser::OnRenderProcessTerminated(bool abnormal) {
   if (!m_view) return;
   m_rendererGone = abnormal;
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs)) return;
-  m_lastCrashReloadMs = now;
+  m_view->Client()->OnRenderProcessTerminated(shared_from_this(), abnormal);
+}
+
+void QtBrowser::ReloadAfterCrash() {
+  if (!m_view) return;
   ++m_crashReloads;
-  Trace(QStringLiteral("VexaClient: the page's renderer ended abnormally, reloading once\n"));
-  // Not from inside the engine's notification.
   QPointer<BrowserView> view = m_view;
-  QMetaObject::invokeMethod(
-      view,
-      [view] {
-        if (view) view->page()->triggerAction(QWebEnginePage::Reload);
-      },
-      Qt::QueuedConnection);
+  Later(view, [view] { view->page()->triggerAction(QWebEnginePage::Reload); });
 }
 
 void QtBrowser::GoBack() {
@@ -256,12 +247,13 @@ void QtBrowser::HoldPopups(qint64 ms) {
       settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     });
   }
-  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kFoldedLoadWindowMs)));
+  m_popupHold->start(static_cast<int>(qBound<qint64>(1, ms, kPopupHoldMaxMs)));
 }
 
 void QtBrowser::ExitFullscreen() {
   if (!m_view) return;
-  if (m_view->Page()->IsFullscreen()) m_view->Page()->triggerAction(QWebEnginePage::ExitFullScreen);
+  auto* page = qobject_cast<BrowserPage*>(m_view->page());
+  if (page && page->IsFullscreen()) page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 // ---- BrowserPage ----
@@ -382,7 +374,7 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg
   box.text = msg;
   box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
   box.buttons = MessageBoxButtons::Ok;
-  ShowMessageBox(box);
+  ShowMessageBox(EngineDesktop(), box);
   DialogClosed();
 }
 
@@ -460,10 +452,6 @@ bool BrowserView::event(QEvent* e) {
 bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
   if (watched == focusProxy() && HandleInput(e)) return true;
   return QWebEngineView::eventFilter(watched, e);
-}
-
-qint64 BrowserView::MsSinceUserInput() const {
-  return m_lastUserInputMs < 0 ? -1 : SteadyClockMs() - m_lastUserInputMs;
 }
 
 bool BrowserView::HandleInput(QEvent* e) {

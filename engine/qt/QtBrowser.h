@@ -6,10 +6,10 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "browser/DialogRules.h"
-#include "browser/KeyPairing.h"
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
+#include "engine/DialogRules.h"
+#include "engine/KeyPairing.h"
 
 class BrowserView;
 class QMenu;
@@ -29,6 +29,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   QString GetMainFrameUrl() const override;
 
   void Reload() override;
+  void ReloadAfterCrash() override;
   void GoBack() override;
   void LoadUrlInMainFrame(const QString& url) override;
   void LoadUrlInFocusedFrame(const QString& url) override;
@@ -41,7 +42,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void ExitFullscreen() override;
 
   BrowserView* View() const { return m_view; }
-  // An abnormal end of the page's renderer: reload once, not in a loop.
+  // The page's renderer ended; the client decides what follows.
   void OnRenderProcessTerminated(bool abnormal);
 
   void OnLoadStarted();
@@ -59,7 +60,6 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   // Ends the page's renderer when it does not answer soon after a reload.
   void WatchReload();
   QPointer<QTimer> m_popupHold;
-  qint64 m_lastCrashReloadMs = -1;
   int m_crashReloads = 0;
   bool m_rendererGone = false;
 };
@@ -103,7 +103,6 @@ class BrowserView : public QWebEngineView {
 
   const std::shared_ptr<BrowserClient>& Client() const { return m_client; }
   std::shared_ptr<QtBrowser> Handle() const { return m_handle; }
-  BrowserPage* Page() const { return m_page; }
   bool IsSpare() const { return m_spare; }
   // The program's first load: from now on an ordinary live view.
   void TakeIntoUse();
@@ -119,8 +118,6 @@ class BrowserView : public QWebEngineView {
 
   // The user's last button or key press in this view (SteadyClockMs), < 0 never.
   qint64 LastUserInputMs() const { return m_lastUserInputMs; }
-  // Since the user's last click or key in this view; -1 before the first.
-  qint64 MsSinceUserInput() const;
 
  protected:
   bool event(QEvent* e) override;

@@ -9,33 +9,27 @@
 #include <QStorageInfo>
 #include <QWebEngineDownloadRequest>
 
-#include "browser/DownloadRules.h"
+#include "engine/DownloadFiles.h"
 #include "engine/qt/QtBrowser.h"
-#include "platform/Platform.h"
+#include "engine/qt/QtRuntime.h"
+#include "platform/Desktop.h"
+#include "platform/Later.h"
 #include "platform/Trace.h"
 
 namespace {
 
 class DownloadSnapshot : public DownloadItem {
  public:
-  DownloadSnapshot(quint32 id, QString url, bool complete, bool inProgress, qint64 sinceInput)
-      : m_id(id),
-        m_url(std::move(url)),
-        m_complete(complete),
-        m_inProgress(inProgress),
-        m_sinceInput(sinceInput) {}
+  DownloadSnapshot(quint32 id, QString url, bool complete)
+      : m_id(id), m_url(std::move(url)), m_complete(complete) {}
   quint32 GetId() const override { return m_id; }
   bool IsComplete() const override { return m_complete; }
-  bool IsInProgress() const override { return m_inProgress; }
   QString GetURL() const override { return m_url; }
-  qint64 MsSinceUserInput() const override { return m_sinceInput; }
 
  private:
   quint32 m_id;
   QString m_url;
   bool m_complete;
-  bool m_inProgress;
-  qint64 m_sinceInput;
 };
 
 class QtDownloadCallback : public DownloadCallback {
@@ -147,15 +141,11 @@ void DownloadJob::AskWhereToSave(const QString& proposedPath) {
     m_finished = true;
     return;
   }
-  if (!Platform().saveFileDialog) {
-    OnAnswer(QString());
-    return;
-  }
   SaveDialogRequest dialog;
   dialog.owner = m_window;
   dialog.proposedPath = proposedPath;
   QPointer<DownloadJob> self(this);
-  Platform().saveFileDialog(dialog, [self](const QString& path) {
+  EngineDesktop().AskSavePath(dialog, [self](const QString& path) {
     if (self) self->OnAnswer(path);
   });
 }
@@ -247,13 +237,8 @@ void DownloadJob::Fail(int reason) {
   CloseProgress();
   Trace(QStringLiteral("VexaClient: a download failed (reason %1), its partial file removed\n").arg(reason));
   const QString name = QFileInfo(m_target.isEmpty() ? m_partial : m_target).fileName();
-  MessageBoxRequest box;
-  box.owner = m_window;
-  box.caption = QStringLiteral("溫馨提示");
-  box.text = DownloadFailureText(reason, name);
-  box.buttons = MessageBoxButtons::Ok;
-  box.icon = MessageBoxIcon::Information;
-  ShowMessageBoxLater(box, {});
+  EngineDesktop().ShowBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok),
+                               {});
 }
 
 void DownloadJob::Abandon(const QString& why) {
@@ -277,7 +262,7 @@ void DownloadJob::RemovePartial() {
 void DownloadJob::TellClient(bool complete) {
   std::shared_ptr<QtBrowser> browser = m_browser.lock();
   if (!browser || !m_client) return;
-  const DownloadSnapshot item(m_id, m_url, complete, !complete && m_engine == Engine::Running, -1);
+  const DownloadSnapshot item(m_id, m_url, complete);
   m_client->OnDownloadUpdated(browser, item);
 }
 
@@ -296,7 +281,7 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     return;
   }
   std::shared_ptr<BrowserClient> client = view->Client();
-  const DownloadSnapshot item(request->id(), UrlText(request->url()), false, false, view->MsSinceUserInput());
+  const DownloadSnapshot item(request->id(), UrlText(request->url()), false);
   QtDownloadCallback callback;
   client->OnBeforeDownload(view->Handle(), item, request->suggestedFileName(), callback);
   if (!callback.m_called || callback.m_path.isEmpty()) {
@@ -322,12 +307,9 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   // callback, and never over the close question.
   QPointer<DownloadJob> guard(job);
   const QString proposed = callback.m_path;
-  QMetaObject::invokeMethod(
-      job,
-      [guard, proposed] {
-        WhenNoQuestionOpen([guard, proposed] {
-          if (guard) guard->AskWhereToSave(proposed);
-        });
-      },
-      Qt::QueuedConnection);
+  Later(job, [guard, proposed] {
+    WhenNoQuestionOpen([guard, proposed] {
+      if (guard) guard->AskWhereToSave(proposed);
+    });
+  });
 }

@@ -1,6 +1,6 @@
 #include "engine/qt/QtRequestGuard.h"
 
-#include "browser/RequestRules.h"
+#include "engine/RequestRules.h"
 #include "platform/Trace.h"
 
 namespace {

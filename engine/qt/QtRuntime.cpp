@@ -7,11 +7,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 
-#include "app/StartupRules.h"
 #include "engine/CommandLine.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRequestGuard.h"
+#include "platform/Desktop.h"
 #include "platform/ProfileFolder.h"
 #include "platform/Trace.h"
 
@@ -19,6 +19,7 @@ namespace {
 
 struct RuntimeState {
   bool initialized = false;
+  Desktop* desktop = nullptr;
   QWebEngineProfile* profile = nullptr;
   std::shared_ptr<RuntimeApp> app;
   std::shared_ptr<RenderProcessHandler> renderHandler;
@@ -35,11 +36,26 @@ constexpr char kDebugEnv[] = "QTWEBENGINE_REMOTE_DEBUGGING";
 
 }  // namespace
 
-bool InitializeRuntime(const RuntimeSettings& settings, const std::shared_ptr<RuntimeApp>& app) {
+QtEngine::QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app) {
+  RuntimeState& s = State();
+  s.desktop = &desktop;
+  s.app = std::move(app);
+}
+
+QtEngine::~QtEngine() {
+  RuntimeState& s = State();
+  delete s.profile;
+  s.profile = nullptr;
+  s.renderHandler.reset();
+  s.app.reset();
+  s.desktop = nullptr;
+}
+
+bool QtEngine::Start(const RuntimeSettings& settings) {
   RuntimeState& s = State();
   if (s.initialized) return false;
   s.initialized = true;
-  s.app = app;
+  const std::shared_ptr<RuntimeApp>& app = s.app;
 
   CommandLine commandLine;
   if (app) app->OnBeforeCommandLineProcessing(QString(), commandLine);
@@ -94,11 +110,12 @@ QWebEngineProfile* GlobalProfile() { return State().profile; }
 
 std::shared_ptr<RenderProcessHandler> RenderHandler() { return State().renderHandler; }
 
-bool IsSingleProcessRun() { return State().singleProcess; }
+Desktop& EngineDesktop() { return *State().desktop; }
 
-BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
-                              const std::shared_ptr<BrowserClient>& client, const QString& url) {
-  auto* parent = qobject_cast<QWidget*>(parentWindow);
+bool QtEngine::IsSingleProcessRun() const { return State().singleProcess; }
+
+BrowserPtr QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
+                                   const QString& url) {
   if (!parent || !client || !GlobalProfile()) return nullptr;
   auto* view = new BrowserView(parent, client, false);
   view->setGeometry(rect);
@@ -107,9 +124,8 @@ BrowserPtr CreateBrowserChild(QObject* parentWindow, const QRect& rect,
   return view->Handle();
 }
 
-BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
-                                   const std::shared_ptr<BrowserClient>& client) {
-  auto* parent = qobject_cast<QWidget*>(parentWindow);
+BrowserPtr QtEngine::PrepareSpareBrowser(QWidget* parent, const QRect& rect,
+                                         std::shared_ptr<BrowserClient> client) {
   if (!parent || !client || !GlobalProfile()) return nullptr;
   auto* view = new BrowserView(parent, client, false, BrowserView::Use::Spare);
   view->setGeometry(rect);
@@ -118,19 +134,11 @@ BrowserPtr CreateSpareBrowserChild(QObject* parentWindow, const QRect& rect,
   return view->Handle();
 }
 
-void SetBrowserChildRect(const BrowserPtr& browser, const QRect& rect) {
+void QtEngine::SetBrowserRect(const BrowserPtr& browser, const QRect& rect) {
   auto* qt = dynamic_cast<QtBrowser*>(browser.get());
   if (qt && qt->View()) qt->View()->setGeometry(rect);
 }
 
-void DeleteAllCookies() {
+void QtEngine::DeleteAllCookies() {
   if (QWebEngineProfile* profile = GlobalProfile()) profile->cookieStore()->deleteAllCookies();
-}
-
-void ShutdownRuntime() {
-  RuntimeState& s = State();
-  delete s.profile;
-  s.profile = nullptr;
-  s.renderHandler.reset();
-  s.app.reset();
 }

@@ -32,6 +32,24 @@ def loaded(tools, url):
 class HeartbeatMixin:
     """Helpers over `self.page`, a page showing /poll-page."""
 
+    @classmethod
+    def hold_poll_page(cls, poll_url, reach):
+        """Runs `reach(session)`, which brings a page to `poll_url`, and holds
+        that page as `cls.page`; the session ends when either fails."""
+        s = cls.session
+        try:
+            reach(s)
+            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
+            loaded(cls.page, poll_url)
+        except BaseException:
+            s.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        super().tearDownClass()
+
     def shot(self, name):
         """A picture of the screen once it has settled (windows painted),
         kept with VEXA_E2E_KEEP=1, to look at."""
@@ -71,6 +89,17 @@ class HeartbeatMixin:
         gaps = [b["sent"] - a["sent"] for a, b in zip(polls, polls[1:])]
         return window, max(waits), max(gaps), len(polls)
 
+    def assert_heartbeat_kept(self, title, shot, what):
+        """The page's heartbeats stay prompt while the window `title` is
+        open; returns that window."""
+        window, worst, gap, n = self.heartbeat_while_open(title)
+        self.shot(shot)
+        print("[ NOTE ] %s open: %d heartbeats, slowest answer %.0f ms, largest gap %.0f ms"
+              % (what, n, worst, gap))
+        self.assertLess(worst, LATE_MS)
+        self.assertLess(gap, POLL_MS + LATE_MS)
+        return window
+
     def answer_with_enter(self, window, title):
         """Return goes down on the dialog and comes up after it has closed,
         as with a player's finger."""
@@ -95,42 +124,27 @@ class DialogsTest(HeartbeatMixin, h.PortalTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        s = cls.session
-        try:
-            page = s.debug_page(cls.launcher)
-            with h.DevToolsPage(page["webSocketDebuggerUrl"]) as mini:
+
+        def open_game(s):
+            with h.DevToolsPage(s.debug_page(cls.launcher)["webSocketDebuggerUrl"]) as mini:
                 loaded(mini, h.MINI_URL)
                 mini.evaluate("document.getElementById('game12').click(); true")
             game_url = "http://%s/mini/play/9112?v=2" % h.WEB_HOST
             with h.DevToolsPage(s.debug_page(cls.launcher, game_url)["webSocketDebuggerUrl"]) as game:
                 loaded(game, game_url)
                 game.evaluate("location.href = '/poll-page?from=play'; true")
-            poll_url = "http://%s/poll-page?from=play" % h.WEB_HOST
-            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
-            loaded(cls.page, poll_url)
             cls.game = h.wait_until(
                 lambda: [w for w in s.windows(h.PORTAL_NAME) if s.geometry(w)[2] == h.SCREEN[0]],
                 h.START_TIMEOUT, "the game window")[0]
-        except BaseException:
-            s.close()
-            raise
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.page.close()
-        super().tearDownClass()
+        cls.hold_poll_page("http://%s/poll-page?from=play" % h.WEB_HOST, open_game)
 
     def downloads(self):
         return pathlib.Path(self.launcher.home) / "Downloads"
 
     def test_save_dialog_keeps_the_heartbeat_and_saves_under_the_servers_name(self):
         self.click_link("dl-plain")
-        window, worst, gap, n = self.heartbeat_while_open(SAVE_TITLE)
-        self.shot("save-dialog")
-        print("[ NOTE ] save dialog open: %d heartbeats, slowest answer %.0f ms, largest gap %.0f ms"
-              % (n, worst, gap))
-        self.assertLess(worst, LATE_MS)
-        self.assertLess(gap, POLL_MS + LATE_MS)
+        window = self.assert_heartbeat_kept(SAVE_TITLE, "save-dialog", "save dialog")
         self.answer_with_enter(window, SAVE_TITLE)
         saved = self.downloads() / "report-2024.pdf"
         h.wait_until(lambda: saved.exists() and saved.stat().st_size == 65536, h.SHORT_TIMEOUT, str(saved))
@@ -139,12 +153,7 @@ class DialogsTest(HeartbeatMixin, h.PortalTestCase):
     def test_cookie_question_keeps_the_heartbeat_and_yes_cleans(self):
         self.page.evaluate("document.cookie = 'beat=1; max-age=3600; path=/'; true")
         self.session.click(*CLEAN_BUTTON)
-        window, worst, gap, n = self.heartbeat_while_open(h.QUESTION_TITLE)
-        self.shot("cookie-question")
-        print("[ NOTE ] cookie question open: %d heartbeats, slowest answer %.0f ms, largest gap %.0f ms"
-              % (n, worst, gap))
-        self.assertLess(worst, LATE_MS)
-        self.assertLess(gap, POLL_MS + LATE_MS)
+        window = self.assert_heartbeat_kept(h.QUESTION_TITLE, "cookie-question", "cookie question")
         self.answer_with_enter(window, h.QUESTION_TITLE)  # Yes is the default button
         h.wait_until(lambda: "beat=1" not in self.page.evaluate("document.cookie"), h.SHORT_TIMEOUT,
                      "the cookies to be cleaned")
@@ -176,7 +185,6 @@ class DialogsTest(HeartbeatMixin, h.PortalTestCase):
         self.assertEqual([p.name for p in self.downloads().iterdir() if "cut.bin" in p.name], [])
 
 
-
 class LoginBoxTest(HeartbeatMixin, h.PortalTestCase):
     """The login box of a single-process run waits for the player, not the pages."""
 
@@ -192,32 +200,18 @@ class LoginBoxTest(HeartbeatMixin, h.PortalTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        s = cls.session
-        try:
+
+        def leave_the_mini_page(s):
             with h.DevToolsPage(s.debug_page(cls.launcher)["webSocketDebuggerUrl"]) as mini:
                 loaded(mini, h.MINI_URL)
                 mini.evaluate("location.href = '/poll-page'; true")
-            poll_url = "http://%s/poll-page" % h.WEB_HOST
-            cls.page = h.DevToolsPage(s.debug_page(cls.launcher, poll_url)["webSocketDebuggerUrl"])
-            loaded(cls.page, poll_url)
-        except BaseException:
-            s.close()
-            raise
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.page.close()
-        super().tearDownClass()
+        cls.hold_poll_page("http://%s/poll-page" % h.WEB_HOST, leave_the_mini_page)
 
     def test_login_box_keeps_the_heartbeat(self):
         # The page's call returns at once; the box stays.
         self.assertEqual(self.page.evaluate("NativeLogin('player', 'not-a-secret')"), 0)
-        window, worst, gap, n = self.heartbeat_while_open(LOGIN_BOX_TITLE)
-        self.shot("login-box")
-        print("[ NOTE ] login box open: %d heartbeats, slowest answer %.0f ms, largest gap %.0f ms"
-              % (n, worst, gap))
-        self.assertLess(worst, LATE_MS)
-        self.assertLess(gap, POLL_MS + LATE_MS)
+        window = self.assert_heartbeat_kept(LOGIN_BOX_TITLE, "login-box", "login box")
         self.session.key(window, "Return")
         h.wait_until(lambda: not self.session.windows(LOGIN_BOX_TITLE), h.SHORT_TIMEOUT, "the box to close")
 

@@ -143,6 +143,21 @@ class Walk:
         x, y = browser_origin[0] + centre[0], browser_origin[1] + centre[1]
         return on_screen((x, y, x + 1, y + 1), self.screen)
 
+    def window_buttons(self, window, name, point, pages, own_buttons, page, minimised, close):
+        """The walk both windows share: each page button hands its page to
+        the user's browser, then the window's own buttons, a picture, F5 and
+        F12 (on one screen), minimise (until `minimised()` holds), close."""
+        for role, address in pages.items():
+            self.hands_over(point(role), address, "%s %s" % (name, role))
+        own_buttons()
+        self.shot(name)
+        if self.screen == KEYS_ON:
+            self.keys(window, page)
+        self.click(point("minimise"), name + " minimise")
+        h.wait_until(lambda: minimised() and asks_to_be_iconified(self.s, window), h.SHORT_TIMEOUT,
+                     "the %s's request to be iconified" % name)
+        close()
+
     def portal_buttons(self):
         s = self.s
         px, py = s.geometry(self.portal)[:2]
@@ -151,10 +166,25 @@ class Walk:
             r = h.button(role).rect
             return on_screen((px + r[0], py + r[1], px + r[2], py + r[3]), self.screen)
 
-        for role, address in PORTAL_PAGES.items():
-            self.hands_over(point(role), address, "portal " + role)
-        # A cookie from the page, the clear-cookies button, then home: the
-        # mini page comes again (a request at the site), without the cookie.
+        def close():
+            # Without a window manager the portal stays on screen: its close button is there,
+            # unless the screen is narrower than the portal (at the origin); the window
+            # manager's close then asks the same question.
+            if point("close") is None and self.screen[0] < px + h.button("close").rect[0]:
+                print("\nthe portal's close button is off a %dx%d screen" % self.screen, flush=True)
+                self.asks_and_no(None, self.portal, "portal close")
+            else:
+                self.asks_and_no(point("close"), self.portal, "portal close")
+            self.t.assertTrue(self.launcher.running())
+
+        self.window_buttons(self.portal, "portal", point, PORTAL_PAGES, lambda: self.cookies_and_home(point),
+                            h.MINI_BEACON, lambda: True, close)
+
+    def cookies_and_home(self, point):
+        """A cookie from the page, the clear-cookies button, then home: the
+        mini page comes again (a request at the site), without the cookie."""
+        s = self.s
+        px, py = s.geometry(self.portal)[:2]
         browser = (px + h.BROWSER_RECT[0], py + h.BROWSER_RECT[1])
         self.click(self.page_point(h.MINI_BEACON, "cookie-set", browser), "the mini page's cookie link")
         s.wait_beacon("cookie-set")
@@ -169,21 +199,6 @@ class Walk:
         s.wait_beacon(h.MINI_BEACON, loads + 2, h.SHORT_TIMEOUT)
         h.wait_until(lambda: s.layout(h.MINI_BEACON)["cookie"] == "(none)", h.SHORT_TIMEOUT,
                      "the mini page without its cookie")
-        self.shot("portal")
-        if self.screen == KEYS_ON:
-            self.keys(self.portal, h.MINI_BEACON)
-        self.click(point("minimise"), "portal minimise")
-        h.wait_until(lambda: asks_to_be_iconified(s, self.portal), h.SHORT_TIMEOUT,
-                     "the portal's request to be iconified")
-        # Without a window manager the portal stays on screen: its close button is there,
-        # unless the screen is narrower than the portal (at the origin); the window
-        # manager's close then asks the same question.
-        if point("close") is None and self.screen[0] < px + h.button("close").rect[0]:
-            print("\nthe portal's close button is off a %dx%d screen" % self.screen, flush=True)
-            self.asks_and_no(None, self.portal, "portal close")
-        else:
-            self.asks_and_no(point("close"), self.portal, "portal close")
-        self.t.assertTrue(self.launcher.running())
 
     def keys(self, window, page):
         s = self.s
@@ -239,29 +254,26 @@ class Walk:
 
     def title_buttons(self, game):
         s = self.s
-        width = self.screen[0]
         err = self.launcher.stderr
-
-        def point(b):
-            return on_screen(title_rect(b, width), self.screen)
-
         by_role = {b.role: b for b in TITLE_BUTTONS}
-        for role, address in GAME_PAGES.items():
-            self.hands_over(point(by_role[role]), address, "title " + role)
-        self.asks_and_no(point(by_role["clean"]), game, "title clean")
-        loads = s.beacons().get("game", 0)
-        self.click(point(by_role["refresh"]), "title refresh")
-        s.wait_beacon("game", loads + 1, h.SHORT_TIMEOUT)
-        self.shot("game")
-        if self.screen == KEYS_ON:
-            self.keys(game, "game")
-        self.click(point(by_role["minimise"]), "title minimise")
-        h.wait_until(lambda: trace_line(20003) in err() and asks_to_be_iconified(s, game),
-                     h.SHORT_TIMEOUT, "the minimise trace and the request to be iconified")
-        self.click(point(by_role["close"]), "title close")
-        h.wait_until(lambda: trace_line(20001) in err() and game not in s.windows(h.PORTAL_NAME),
-                     h.SHORT_TIMEOUT, "the game window to close")
-        self.t.assertEqual(s.windows(h.PORTAL_NAME), [self.portal], "the portal comes back")
+
+        def point(role):
+            return on_screen(title_rect(by_role[role], self.screen[0]), self.screen)
+
+        def clean_and_refresh():
+            self.asks_and_no(point("clean"), game, "title clean")
+            loads = s.beacons().get("game", 0)
+            self.click(point("refresh"), "title refresh")
+            s.wait_beacon("game", loads + 1, h.SHORT_TIMEOUT)
+
+        def close():
+            self.click(point("close"), "title close")
+            h.wait_until(lambda: trace_line(20001) in err() and game not in s.windows(h.PORTAL_NAME),
+                         h.SHORT_TIMEOUT, "the game window to close")
+            self.t.assertEqual(s.windows(h.PORTAL_NAME), [self.portal], "the portal comes back")
+
+        self.window_buttons(game, "game", point, GAME_PAGES, clean_and_refresh, "game",
+                            lambda: trace_line(20003) in err(), close)
 
 
 class EveryButtonTest(unittest.TestCase):

@@ -1,8 +1,12 @@
 #include "Harness.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,7 +16,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -20,12 +23,13 @@
 #include <mutex>
 
 #include "app/CVexaClientApp.h"
-#include "app/Edition.h"
+#include "browser/BrowserClientBase.h"
 #include "build_config.h"
+#include "edition/Edition.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
-#include "platform/QtPlatform.h"
+#include "platform/QtDesktop.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -33,9 +37,13 @@ namespace harness {
 namespace {
 
 struct State {
-  QProcess* site = nullptr;
+  pid_t sitePid = -1;
+  int siteOut = -1;
   int port = 0;
+  CVexaClientApp* app = nullptr;
   CVexaClientDlg* portal = nullptr;
+  std::function<MessageBoxAnswer(const MessageBoxRequest&)> boxHandler;
+  std::function<void(const SaveDialogRequest&, SaveDialogDone)> saveHandler;
   std::mutex traceLock;
   QStringList traces;
   QList<OutsideOpen> outside;
@@ -56,31 +64,59 @@ const QString kOtherHost = QStringLiteral("other.test");
 const QString kEvilHost = QStringLiteral("evil.test");
 QStringList SiteHosts() { return {OrvlHost(), MoltHost(), GameServerHost(), kOtherHost, kEvilHost}; }
 
+// Started before the program's toolkit exists, hence no QProcess.
 bool StartSite() {
-  auto* site = new QProcess();
-  site->setProgram(QStringLiteral("python3"));
   const HostSettings& hosts = BuildHosts();
-  site->setArguments(
-      {QStringLiteral(VEXA_SOURCE_DIR "/tests/site/server.py"), QStringLiteral("--port"), QStringLiteral("0"),
-       QStringLiteral("--orvl-host"), hosts.orvlWebHost, QStringLiteral("--molt-host"), hosts.moltWebHost,
-       QStringLiteral("--gs-host"), hosts.gameServerHost, QStringLiteral("--other-host"), kOtherHost,
-       QStringLiteral("--orvl-fans"), hosts.orvlFanPage, QStringLiteral("--molt-fans"), hosts.moltFanPage});
-  // Ends with this process, however it ends (a crash, ctest's time-out).
-  site->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  site->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  site->start();
-  if (!site->waitForStarted(10000)) return false;
+  const QStringList args{
+      QStringLiteral("python3"),      QStringLiteral(VEXA_SOURCE_DIR "/tests/site/server.py"),
+      QStringLiteral("--port"),       QStringLiteral("0"),
+      QStringLiteral("--orvl-host"),  hosts.orvlWebHost,
+      QStringLiteral("--molt-host"),  hosts.moltWebHost,
+      QStringLiteral("--gs-host"),    hosts.gameServerHost,
+      QStringLiteral("--other-host"), kOtherHost,
+      QStringLiteral("--orvl-fans"),  hosts.orvlFanPage,
+      QStringLiteral("--molt-fans"),  hosts.moltFanPage};
+  std::vector<QByteArray> bytes;
+  for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // Ends with this process, however it ends (a crash, ctest's time-out).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  S().sitePid = pid;
+  S().siteOut = out[0];  // kept open: the site may still write to it
   QByteArray line;
   QElapsedTimer t;
   t.start();
   while (!line.contains('\n') && t.elapsed() < 10000) {
-    site->waitForReadyRead(200);
-    line += site->readAll();
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, n);
   }
   if (!line.startsWith("READY ")) return false;
-  S().site = site;
   S().port = line.mid(6).trimmed().toInt();
   return S().port > 0;
+}
+
+void StopSite() {
+  if (S().sitePid <= 0) return;
+  ::kill(S().sitePid, SIGKILL);
+  ::waitpid(S().sitePid, nullptr, 0);
+  ::close(S().siteOut);
+  S().sitePid = -1;
 }
 
 QByteArray HttpGet(const QString& url) {
@@ -95,21 +131,26 @@ QByteArray HttpGet(const QString& url) {
   return body;
 }
 
-void InstallRecordingHooks() {
+void RecordTraces() {
   SetTraceSink([](const QString& text) {
     std::lock_guard<std::mutex> lock(S().traceLock);
     S().traces << text;
   });
-  PlatformHooks& hooks = Platform();
-  hooks.openExternal = [](const QString& url, OpenVerb verb) { S().outside.push_back({url, verb}); };
-  hooks.messageBox = [](const MessageBoxRequest& r) {
+}
+
+// The desktop the program gets: records every request, and answers boxes
+// and dialogs as the tests asked; those that return at once answer from the
+// loop, as a user's answer would come.
+class RecordingDesktop : public Desktop {
+ public:
+  void OpenExternal(const QString& url) override { S().outside.push_back({url}); }
+  MessageBoxAnswer ShowBox(const MessageBoxRequest& r) override {
+    if (S().boxHandler) return S().boxHandler(r);
     S().boxes.push_back(r);
     if (!S().answers.isEmpty()) return S().answers.takeFirst();
     return r.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
-  };
-  // Boxes and dialogs that return at once get their answer from the loop, as
-  // a user's would come.
-  hooks.messageBoxLater = [](const MessageBoxRequest& r, MessageBoxDone done) {
+  }
+  void ShowBoxLater(const MessageBoxRequest& r, MessageBoxDone done) override {
     S().boxes.push_back(r);
     MessageBoxAnswer answer =
         r.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
@@ -120,8 +161,9 @@ void InstallRecordingHooks() {
           if (done) done(answer);
         },
         Qt::QueuedConnection);
-  };
-  hooks.saveFileDialog = [](const SaveDialogRequest& r, SaveDialogDone done) {
+  }
+  void AskSavePath(const SaveDialogRequest& r, SaveDialogDone done) override {
+    if (S().saveHandler) return S().saveHandler(r, std::move(done));
     S().saveDialogs.push_back(r);
     const QString path = S().savePath;
     QMetaObject::invokeMethod(
@@ -130,12 +172,19 @@ void InstallRecordingHooks() {
           if (done) done(path);
         },
         Qt::QueuedConnection);
-  };
-}
+  }
+  QRect WorkArea() const override { return m_screen.WorkArea(); }
+
+ private:
+  QtDesktop m_screen;  // only for the screen
+};
 
 }  // namespace
 
 int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu) {
+  // The engine's helper processes are this executable too, as with main().
+  const int helper = DispatchEngineSubprocess(argc, argv);
+  if (helper >= 0) return helper;
   ::testing::InitGoogleTest(&argc, argv);
   // A private home: its own cache folder, cookies and accounts.
   QTemporaryDir home;
@@ -150,11 +199,9 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu
   qargv.push_back(nullptr);
   int qargc = static_cast<int>(args.size());
 
-  ConfigureGraphics();
-  QApplication app(qargc, qargv.data());
-  QApplication::setQuitOnLastWindowClosed(false);
   if (!StartSite()) {
     std::fprintf(stderr, "the demo site did not start\n");
+    StopSite();
     return 1;
   }
   QStringList rules;
@@ -164,28 +211,35 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu
               .arg(withGpu ? QString() : QStringLiteral("--disable-gpu "), rules.join(QStringLiteral(", ")))
               .toLocal8Bit());
 
-  InstallQtPlatform();
-  InstallRecordingHooks();
-  S().portal = new CVexaClientDlg();
-  S().portal->OnInitDialog();
-  S().portal->show();
+  RecordTraces();
+  // The program's own start-up, as main() runs it; the tests stand in for its loop.
+  auto* program = new CVexaClientApp(std::make_unique<RecordingDesktop>());
+  S().app = program;
+  if (!program->InitInstance(qargc, qargv.data()) || !program->MainWindow()) {
+    std::fprintf(stderr, "the program did not start\n");
+    StopSite();
+    return 1;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  S().portal = program->MainWindow();
   if (!WaitFor([] { return PortalView() != nullptr; })) {
     std::fprintf(stderr, "the portal's browser did not start\n");
+    StopSite();
     return 1;
   }
 
   const int result = RUN_ALL_TESTS();
 
-  delete S().portal;
-  ShutdownRuntime();
-  S().site->kill();
-  S().site->waitForFinished(5000);
-  delete S().site;
   delete S().net;
+  S().net = nullptr;
+  delete program;  // the portal, then the engine, then the toolkit
+  StopSite();
   return result;
 }
 
 CVexaClientDlg* Portal() { return S().portal; }
+
+Engine& TheEngine() { return *S().app->GetEngine(); }
 
 BrowserView* ViewOf(QWidget* window) {
   if (!window) return nullptr;
@@ -207,6 +261,11 @@ VexaGameView* LatestGameWindow() {
 
 VexaGameView* WaitForGameWindow(int ms) {
   return WaitFor([] { return LatestGameWindow() != nullptr; }, ms) ? LatestGameWindow() : nullptr;
+}
+
+void ReloadByTheUser(BrowserView* view) {
+  if (auto client = std::dynamic_pointer_cast<BrowserClientBase>(view->Client()))
+    client->ReloadByUser(view->Handle());
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
@@ -372,6 +431,14 @@ QList<MessageBoxRequest> BoxesShown() { return S().boxes; }
 void ClearBoxes() { S().boxes.clear(); }
 
 void AnswerSaveDialog(const QString& path) { S().savePath = path; }
+
+void SetBoxHandler(std::function<MessageBoxAnswer(const MessageBoxRequest&)> handler) {
+  S().boxHandler = std::move(handler);
+}
+
+void SetSaveDialogHandler(std::function<void(const SaveDialogRequest&, SaveDialogDone)> handler) {
+  S().saveHandler = std::move(handler);
+}
 QList<SaveDialogRequest> SaveDialogsShown() { return S().saveDialogs; }
 
 }  // namespace harness

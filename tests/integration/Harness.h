@@ -5,15 +5,17 @@
 #include <QVariant>
 #include <functional>
 
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 
 class BrowserView;
 class CVexaClientDlg;
+class Engine;
 class VexaGameView;
 class QWidget;
 
-// One engine per test process: the harness starts the demo site, the
-// toolkit, the platform with recording hooks, and the portal.
+// One engine per test process: the harness starts the demo site, then the
+// program through its own start-up (CVexaClientApp::InitInstance) with a
+// desktop that records and answers, and the tests drive its portal.
 namespace harness {
 
 // Runs the tests; `extraEngineArgs` go on the program's own command line.
@@ -22,12 +24,18 @@ namespace harness {
 int Main(int argc, char** argv, const QStringList& extraEngineArgs = {}, bool withGpu = false);
 
 CVexaClientDlg* Portal();
+// The program's engine.
+Engine& TheEngine();
 BrowserView* PortalView();
 VexaGameView* LatestGameWindow();
 // Waits until a game window is on screen (it shows once its page has
 // loaded, or after a short wait); null when none comes.
 VexaGameView* WaitForGameWindow(int ms = 15000);
 BrowserView* ViewOf(QWidget* window);
+
+// The user's reload of the view's page (as F5 or the menu's item): through
+// its client, which also re-arms the automatic reload after a crash.
+void ReloadByTheUser(BrowserView* view);
 
 // Processes events until `done` holds or `ms` pass.
 bool WaitFor(const std::function<bool()>& done, int ms = 15000);
@@ -72,7 +80,6 @@ int TraceCount(const QString& text);
 
 struct OutsideOpen {
   QString url;
-  OpenVerb verb;
 };
 QList<OutsideOpen> OutsideOpens();
 void ClearOutsideOpens();
@@ -85,5 +92,11 @@ void ClearBoxes();
 // The save dialog answers with this path ("" cancels); the requests are kept.
 void AnswerSaveDialog(const QString& path);
 QList<SaveDialogRequest> SaveDialogsShown();
+
+// Waiting boxes go to `handler` instead of the recording answers while it is
+// set; an empty one puts those back.
+void SetBoxHandler(std::function<MessageBoxAnswer(const MessageBoxRequest&)> handler);
+// The save dialog goes to `handler` instead while it is set; empty: back.
+void SetSaveDialogHandler(std::function<void(const SaveDialogRequest&, SaveDialogDone)> handler);
 
 }  // namespace harness

@@ -206,9 +206,8 @@ TEST_F(DownloadTest, ALostConnectionIsToldAndLeavesNothing) {
 TEST_F(DownloadTest, NoSaveDialogOverTheCloseQuestion) {
   AnswerSaveDialog(QString());
   const qsizetype dialogs = SaveDialogsShown().size();
-  const auto recording = Platform().messageBox;
   bool asked = false;
-  Platform().messageBox = [&](const MessageBoxRequest& box) {
+  SetBoxHandler([&](const MessageBoxRequest& box) {
     asked = true;
     // A download the user started reaches the launcher while the question waits.
     EXPECT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download/late.bin")));
@@ -219,9 +218,9 @@ TEST_F(DownloadTest, NoSaveDialogOverTheCloseQuestion) {
     EXPECT_EQ(SaveDialogsShown().size(), dialogs);
     EXPECT_EQ(box.text, kCloseQuestion);
     return MessageBoxAnswer::No;
-  };
+  });
   Portal()->OnPortalCommand(10005);  // the close button
-  Platform().messageBox = recording;
+  SetBoxHandler({});
   EXPECT_TRUE(asked);
   // Once it is answered, the dialog comes.
   EXPECT_TRUE(WaitFor([&] { return SaveDialogsShown().size() == dialogs + 1; }));
@@ -237,8 +236,7 @@ TEST_F(DownloadTest, AFailureWhileTheDialogIsOpenIsToldOnlyIfTheUserWantedTheFil
   const std::vector<Case> cases = {{"save", true}, {"cancel", false}};
   QTemporaryDir chosen;
   struct Restore {
-    decltype(PlatformHooks::saveFileDialog) hook = Platform().saveFileDialog;
-    ~Restore() { Platform().saveFileDialog = hook; }
+    ~Restore() { SetSaveDialogHandler({}); }
   } restore;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -246,9 +244,7 @@ TEST_F(DownloadTest, AFailureWhileTheDialogIsOpenIsToldOnlyIfTheUserWantedTheFil
     ClearTraces();
     SaveDialogDone held;
     // The player takes their time choosing a folder.
-    Platform().saveFileDialog = [&](const SaveDialogRequest&, SaveDialogDone done) {
-      held = std::move(done);
-    };
+    SetSaveDialogHandler([&](const SaveDialogRequest&, SaveDialogDone done) { held = std::move(done); });
     ASSERT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download-cut")));
     const auto interrupted = [] {
       return Traces().join(QString()).contains(QStringLiteral("VexaClient: a download was interrupted"));

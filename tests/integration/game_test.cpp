@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "Harness.h"
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
+#include "edition/Edition.h"
 #include "engine/qt/QtBrowser.h"
 #include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
@@ -207,7 +207,6 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
         30000))
         << c.id;
     EXPECT_EQ(OutsideOpens().first().url, c.outside) << c.id;
-    EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Open) << c.id;
     EXPECT_TRUE(TraceSeen(kPlayNotFoundTrace)) << c.id;
     EXPECT_EQ(UrlOf(view), gameUrl) << c.id;
   }

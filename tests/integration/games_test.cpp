@@ -164,7 +164,8 @@ TEST_F(GamesTest, AWindowMadeAheadOfTimeShowsForTheGamePageNotForItsOwnBlankPage
   };
   for (const Case& c : {Case{"click while the blank page loads", false}, Case{"click later", true}}) {
     SCOPED_TRACE(c.name);
-    VexaGameView* game = VexaGameView::CreateSpare(Portal());
+    VexaGameView* game = Portal()->NewGameWindow();
+    game->Prepare();
     BrowserView* view = ViewOf(game);
     ASSERT_NE(view, nullptr);
     if (c.blankLoaded) {
@@ -173,8 +174,7 @@ TEST_F(GamesTest, AWindowMadeAheadOfTimeShowsForTheGamePageNotForItsOwnBlankPage
     }
     QElapsedTimer sinceClick;
     sinceClick.start();
-    game->m_pPortal = Portal();
-    game->OpenSpare(hanging);
+    game->Open(hanging);
     game->RevealWhenLoaded();
     ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 30000));
     EXPECT_GE(sinceClick.elapsed(), kGameRevealMaxWaitMs * 9 / 10);

@@ -14,8 +14,8 @@
 
 #include "Harness.h"
 #include "browser/NavigationRules.h"
-#include "browser/RecoveryRules.h"
 #include "engine/qt/QtBrowser.h"
+#include "game/GameWindowRules.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -155,7 +155,7 @@ class HostileTest : public ::testing::Test {
     const qint64 pid = page->renderProcessPid();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     WaitFor([&] { return page->renderProcessPid() != pid; });
-    if (page->renderProcessPid() == 0) PortalView()->Handle()->Reload();
+    if (page->renderProcessPid() == 0) ReloadByTheUser(PortalView());
     WaitFor([&] { return page->renderProcessPid() > 0 && !page->isLoading() && Answers(PortalView(), 1000); },
             30000);
   }

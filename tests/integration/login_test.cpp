@@ -9,12 +9,13 @@
 #include <QRegularExpression>
 
 #include "Harness.h"
+#include "browser/CredentialStore.h"
+#include "browser/LoginCheck.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 #include "renderer/BridgeGate.h"
-#include "renderer/CredentialStore.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/VexaCefRender.h"
 #include "renderer/VexaCefV8Handler.h"
@@ -105,7 +106,7 @@ class LoginTest : public ::testing::Test {
 };
 
 TEST_F(LoginTest, PagesAndInnerFramesHaveTheBindings) {
-  EXPECT_TRUE(IsSingleProcessRun());
+  EXPECT_TRUE(TheEngine().IsSingleProcessRun());
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof window.NativeLogin")).toString(),
             QStringLiteral("function"));
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof app.GetId")).toString(), QStringLiteral("function"));

@@ -9,9 +9,9 @@
 #include <QWebEngineProfile>
 
 #include "Harness.h"
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaSimleClient.h"
+#include "edition/Edition.h"
 #include "engine/Runtime.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRuntime.h"
@@ -85,7 +85,6 @@ TEST_F(PortalTest, OutsideMarkerGoesWholeToTheUserBrowser) {
   ASSERT_TRUE(WaitFor([] { return !OutsideOpens().isEmpty(); }));
   EXPECT_EQ(OutsideOpens().first().url,
             (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/news/1?orvltarget=_blank")));
-  EXPECT_EQ(OutsideOpens().first().verb, OpenVerb::Default);
   EXPECT_EQ(UrlOf(PortalView()), kMini);
   EXPECT_EQ(LatestGameWindow(), nullptr);
 }
@@ -257,7 +256,7 @@ TEST_F(PortalTest, SecondRuntimeStartUpChangesNothing) {
   RuntimeSettings other;
   other.remote_debugging_port = 9999;
   other.cache_path = QStringLiteral("/tmp/elsewhere");
-  EXPECT_FALSE(InitializeRuntime(other, std::make_shared<VexaCefRender>()));
+  EXPECT_FALSE(TheEngine().Start(other));
   EXPECT_EQ(GlobalProfile(), before);
   EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), debug);
   EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);

@@ -82,7 +82,7 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
     Portal()->show();
     // A page a previous case left down comes back by the user's reload,
     // which also re-arms the automatic one.
-    if (PortalView()->page()->renderProcessPid() == 0) PortalView()->Handle()->Reload();
+    if (PortalView()->page()->renderProcessPid() == 0) ReloadByTheUser(PortalView());
     if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
@@ -210,7 +210,7 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
     EXPECT_TRUE(offered) << way.name << ": nothing to reload with once the renderer is gone";
     EXPECT_TRUE(back) << way.name << " left the page down";
     if (!back) {
-      handle->Reload();  // what the other ways call; keeps the next case meaningful
+      ReloadByTheUser(m_view);  // what the other ways call; keeps the next case meaningful
       ASSERT_TRUE(Recovered(beacons)) << way.name;
     }
     EXPECT_EQ(handle->CrashReloads(), reloads) << way.name;

@@ -4,8 +4,8 @@
 #include <QWebEnginePage>
 
 #include "Harness.h"
-#include "app/Edition.h"
 #include "browser/HandOverRules.h"
+#include "edition/Edition.h"
 #include "engine/qt/QtBrowser.h"
 #include "portal/CVexaClientDlg.h"
 

@@ -5,11 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/Edition.h"
 #include "browser/DownloadRules.h"
 #include "browser/NavigationRules.h"
+#include "browser/RecoveryRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "browser/VexaSimleClient.h"
+#include "edition/Edition.h"
 #include "fakes.h"
 #include "qt_print.h"
 
@@ -31,8 +32,10 @@ class SharedClientBehaviour : public testing::Test {
   std::shared_ptr<Client> client = std::make_shared<Client>();
   std::shared_ptr<FakeBrowser> mainBrowser = MakeFakeBrowser(101);
   std::shared_ptr<FakeBrowser> popup = MakeFakeBrowser(202, true);
-  PlatformRecorder platform;
+  DelegateRecorder window;
   TraceCapture traces;
+
+  SharedClientBehaviour() { client->SetDelegate(&window); }
 };
 
 using ClientTypes = testing::Types<VexaSimleClient, VexaGameSimleClient>;
@@ -57,8 +60,8 @@ TYPED_TEST(SharedClientBehaviour, PopupRuleForEveryDisposition) {
     EXPECT_TRUE(browser->focusedFrameLoads.isEmpty());
   }
   // Folding is a load of the same browser, nothing more: no game window, nothing opened outside.
-  EXPECT_TRUE(this->platform.gameWindowRequests.isEmpty());
-  EXPECT_TRUE(this->platform.opened.empty());
+  EXPECT_TRUE(this->window.gameWindowRequests.isEmpty());
+  EXPECT_TRUE(this->window.opened.empty());
 }
 
 TYPED_TEST(SharedClientBehaviour, FoldedPopupWithoutTargetOrBrowserLoadsNothing) {
@@ -106,7 +109,7 @@ TYPED_TEST(SharedClientBehaviour, PopupStormLoadsAFewPerSecondPerBrowserAndRefus
   EXPECT_TRUE(this->client->OnBeforePopup(this->mainBrowser, targets[9], WindowDisposition::NewWindow));
   EXPECT_EQ(this->mainBrowser->mainFrameLoads.last(), targets[9]);
   // Never a window of its own, nothing outside.
-  EXPECT_TRUE(this->platform.opened.empty());
+  EXPECT_TRUE(this->window.opened.empty());
 }
 
 TYPED_TEST(SharedClientBehaviour, TracksTheFirstBrowserUntilItCloses) {
@@ -250,12 +253,18 @@ TYPED_TEST(SharedClientBehaviour, DownloadTheUserDidNotStartGetsNoDialog) {
   ScopedEnv homeEnv("HOME", home.path());
   TraceCapture traces;
   for (qint64 sinceInput : {qint64(-1), kUserDownloadWindowMs + 1, qint64(3600000)}) {
-    FakeDownloadItem item(3, QStringLiteral("http://h.test/garbage"), false, sinceInput);
+    this->mainBrowser->userInputMs = sinceInput < 0 ? -1 : SteadyClockMs() - sinceInput;
+    FakeDownloadItem item(3, QStringLiteral("http://h.test/garbage"), false);
     FakeDownloadCallback callback;
     this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("x.bin"), callback);
     EXPECT_TRUE(callback.paths.isEmpty()) << sinceInput;
   }
-  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 3);
+  // Without a browser there is no input to follow.
+  FakeDownloadCallback noBrowser;
+  this->client->OnBeforeDownload(nullptr, FakeDownloadItem(4, QStringLiteral("http://h.test/x")),
+                                 QStringLiteral("x.bin"), noBrowser);
+  EXPECT_TRUE(noBrowser.paths.isEmpty());
+  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 4);
   EXPECT_TRUE(this->mainBrowser->Untouched());
 }
 
@@ -301,6 +310,27 @@ TYPED_TEST(SharedClientBehaviour, CompletedDownloadClosesOnlyAnEmptyPopup) {
   }
 }
 
+TYPED_TEST(SharedClientBehaviour, ACrashedPageReloadsOnceUntilTheUserReloads) {
+  auto& b = this->mainBrowser;
+  this->client->OnRenderProcessTerminated(b, false);  // a normal end is no crash
+  EXPECT_EQ(b->crashReloads, 0);
+  this->client->OnRenderProcessTerminated(b, true);
+  EXPECT_EQ(b->crashReloads, 1);
+  EXPECT_EQ(this->traces.lines.count(kCrashReloadTrace), 1);
+  // It dies again at once: left as it is, so a crashing page cannot loop.
+  this->client->OnRenderProcessTerminated(b, true);
+  EXPECT_EQ(b->crashReloads, 1);
+  // Each browser is counted on its own.
+  this->client->OnRenderProcessTerminated(this->popup, true);
+  EXPECT_EQ(this->popup->crashReloads, 1);
+  // The user's reload (F5) arms the automatic one again.
+  this->client->OnPreKeyEvent(b, KeyEvent{KeyEventType::RawKeyDown, kKeyF5, 0});
+  EXPECT_EQ(b->reloads, 1);
+  this->client->OnRenderProcessTerminated(b, true);
+  EXPECT_EQ(b->crashReloads, 2);
+  this->client->OnRenderProcessTerminated(nullptr, true);  // nothing to reload
+}
+
 TYPED_TEST(SharedClientBehaviour, LoginMessageIsAnsweredThroughTheBrowserItCameOn) {
   QTemporaryDir config;  // holds no accounts
   ScopedEnv env("XDG_CONFIG_HOME", config.path());
@@ -338,32 +368,33 @@ class PortalClientNavigation : public testing::Test {
     for (int flags = 0; flags < 8; ++flags) {
       SCOPED_TRACE(testing::Message()
                    << "edition " << c.edition << ", flags " << flags << ": " << c.url.toStdString());
-      PlatformRecorder platform;
+      DelegateRecorder window;
       TraceCapture traces;
       auto client = std::make_shared<EditionClient<VexaSimleClient>>(c.edition);
+      client->SetDelegate(&window);
       auto browser = MakeFakeBrowser(1);
       const bool cancelled = client->OnBeforeBrowse(browser, c.url, flags & 1, flags & 2, flags & 4);
       EXPECT_EQ(cancelled, c.gameWindow || c.outside);
-      EXPECT_EQ(platform.gameWindowRequests, c.gameWindow ? QStringList{c.url} : QStringList{});
+      EXPECT_EQ(window.gameWindowRequests, c.gameWindow ? QStringList{c.url} : QStringList{});
       EXPECT_EQ(traces.lines, c.gameWindow ? QStringList{kPlayFoundTrace} : QStringList{});
-      ASSERT_EQ(platform.opened.size(), c.outside ? 1u : 0u);
+      ASSERT_EQ(window.opened.size(), c.outside ? 1u : 0u);
       if (c.outside) {
-        EXPECT_EQ(platform.opened[0].url, c.url);
-        EXPECT_EQ(platform.opened[0].verb, OpenVerb::Default);
+        EXPECT_EQ(window.opened[0], c.url);
       }
       EXPECT_TRUE(browser->Untouched());  // the portal stays on its page
     }
     // The same address under the pointer: a game window made ahead of time
     // for exactly the links that open one, and nothing else happens.
-    PlatformRecorder platform;
+    DelegateRecorder window;
     TraceCapture traces;
     auto client = std::make_shared<EditionClient<VexaSimleClient>>(c.edition);
+    client->SetDelegate(&window);
     auto browser = MakeFakeBrowser(1);
     client->OnStatusMessage(browser, c.url);
     client->OnStatusMessage(browser, QString());
-    EXPECT_EQ(platform.spareRequests, (std::vector<bool>{c.gameWindow, false})) << c.url.toStdString();
-    EXPECT_TRUE(platform.gameWindowRequests.isEmpty());
-    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_EQ(window.spareRequests, (std::vector<bool>{c.gameWindow, false})) << c.url.toStdString();
+    EXPECT_TRUE(window.gameWindowRequests.isEmpty());
+    EXPECT_TRUE(window.opened.empty());
     EXPECT_TRUE(traces.lines.isEmpty());
     EXPECT_TRUE(browser->Untouched());
   }
@@ -389,19 +420,18 @@ TEST_F(PortalClientNavigation, BothEditions) {
 }
 
 TEST_F(PortalClientNavigation, OutsideLinkThatIsNoWebAddressIsCancelledAndNotOpened) {
-  PlatformRecorder platform;
+  DelegateRecorder window;
   TraceCapture traces;
   auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
+  client->SetDelegate(&window);
   const QString url = QStringLiteral("file:///etc/passwd?orvltarget=_blank");
   EXPECT_TRUE(client->OnBeforeBrowse(nullptr, url, true, false, false));
-  EXPECT_TRUE(platform.opened.empty());
+  EXPECT_TRUE(window.opened.empty());
   EXPECT_EQ(traces.lines.size(), 1);  // the refusal
 }
 
-TEST_F(PortalClientNavigation, GameLinkWithoutAWindowHookIsStillCancelled) {
-  PlatformRecorder platform;
+TEST_F(PortalClientNavigation, GameLinkWithoutAWindowIsStillCancelled) {
   TraceCapture traces;
-  Platform().requestOpenGameWindow = nullptr;
   auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
   EXPECT_TRUE(
       client->OnBeforeBrowse(nullptr, QStringLiteral("http://h.test/mini/play/1"), true, true, false));
@@ -409,16 +439,17 @@ TEST_F(PortalClientNavigation, GameLinkWithoutAWindowHookIsStillCancelled) {
 }
 
 TEST(PortalClient, NewTabToAGameLinkLoadsInPlaceThenOpensTheGameWindow) {
-  PlatformRecorder platform;
+  DelegateRecorder window;
   TraceCapture traces;
   auto client = std::make_shared<EditionClient<VexaSimleClient>>(1);
+  client->SetDelegate(&window);
   auto browser = MakeFakeBrowser(1);
   const QString link = QStringLiteral("http://") + BuildHosts().orvlWebHost + QStringLiteral("/mini/play/9");
   EXPECT_TRUE(client->OnBeforePopup(browser, link, WindowDisposition::NewForegroundTab));
   ASSERT_EQ(browser->mainFrameLoads, QStringList{link});
   // The engine then asks about the load it was given.
   EXPECT_TRUE(client->OnBeforeBrowse(browser, browser->mainFrameLoads[0], true, false, false));
-  EXPECT_EQ(platform.gameWindowRequests, QStringList{link});
+  EXPECT_EQ(window.gameWindowRequests, QStringList{link});
   EXPECT_EQ(traces.lines, (QStringList{kPopupFoldedTrace, kPlayFoundTrace}));
 }
 
@@ -444,7 +475,9 @@ TEST(PortalClient, LoadInFocusedFrameUsesTheTrackedBrowserOnly) {
 // ---------------------------------------------------------------------------
 // The game window's navigation rule.
 
-TEST(GameClientNavigation, BothEditions) {
+// The rule's own table is NavigationRules' GameNavigation.DecisionTable; here
+// the client follows it for each kind of outcome, whatever the engine's flags.
+TEST(GameClientNavigation, FollowsTheGameNavigationRule) {
   struct Case {
     int edition;
     QString url;
@@ -454,36 +487,34 @@ TEST(GameClientNavigation, BothEditions) {
   const QString o = QStringLiteral("http://") + BuildHosts().orvlWebHost;
   const QString m = QStringLiteral("https://") + BuildHosts().moltWebHost;
   const QString g = QStringLiteral("http://") + BuildHosts().gameServerHost;
-  const std::vector<Case> cases = {
-      {1, o + QStringLiteral("/mini/play/1001?v=2"), true, false},
-      {1, o + QStringLiteral("/payment/esafe_webatm?game_id=91"), false, true},
-      {1, o + QStringLiteral("/news?from=replay"), true, false},
-      {1, o + QStringLiteral("/Play"), false, true},
-      {1, g + QStringLiteral("/play/frame"), true, true},
-      {1, g + QStringLiteral("/login"), false, true},
-      {1, QStringLiteral("http://other.test/?ref=") + BuildHosts().orvlWebHost, false, true},
-      {1, QStringLiteral("http://other.test/page"), false, false},
-      {0, m + QStringLiteral("/service/"), false, true},
-      {0, m + QStringLiteral("/game/play?id=1&v=2"), true, false},
-      {0, o + QStringLiteral("/service/online"), false, false},
-      {0, g + QStringLiteral("/login"), false, true},
-  };
+  std::vector<Case> cases;
+  for (const auto& [edition, url] : std::vector<std::pair<int, QString>>{
+           {1, o + QStringLiteral("/mini/play/1001?v=2")},
+           {1, o + QStringLiteral("/payment/esafe_webatm?game_id=91")},
+           {1, g + QStringLiteral("/play/frame")},
+           {1, QStringLiteral("http://other.test/page")},
+           {0, m + QStringLiteral("/service/")},
+           {0, m + QStringLiteral("/game/play?id=1&v=2")},
+       }) {
+    const GameNavigation n = DecideGameNavigation(edition, url);
+    cases.push_back({edition, url, n.hasPlay, n.goOutside});
+  }
   for (const Case& c : cases) {
     for (int flags = 0; flags < 8; ++flags) {
       SCOPED_TRACE(testing::Message()
                    << "edition " << c.edition << ", flags " << flags << ": " << c.url.toStdString());
-      PlatformRecorder platform;
+      DelegateRecorder window;
       TraceCapture traces;
       auto client = std::make_shared<EditionClient<VexaGameSimleClient>>(c.edition);
+      client->SetDelegate(&window);
       auto browser = MakeFakeBrowser(1);
       EXPECT_EQ(client->OnBeforeBrowse(browser, c.url, flags & 1, flags & 2, flags & 4), c.outside);
       EXPECT_EQ(traces.lines, QStringList{c.hasPlay ? kPlayFoundTrace : kPlayNotFoundTrace});
-      ASSERT_EQ(platform.opened.size(), c.outside ? 1u : 0u);
+      ASSERT_EQ(window.opened.size(), c.outside ? 1u : 0u);
       if (c.outside) {
-        EXPECT_EQ(platform.opened[0].url, c.url);
-        EXPECT_EQ(platform.opened[0].verb, OpenVerb::Open);
+        EXPECT_EQ(window.opened[0], c.url);
       }
-      EXPECT_TRUE(platform.gameWindowRequests.isEmpty());
+      EXPECT_TRUE(window.gameWindowRequests.isEmpty());
       EXPECT_TRUE(browser->Untouched());
     }
   }
@@ -514,39 +545,44 @@ TEST(ClientPageFeatures, TheGameWindowsOwnPageGetsTheScreenAndThePointer) {
 
 TEST(GameClient, TheBlankPageOfAWindowMadeAheadOfTimeDoesNotShowIt) {
   VexaGameSimleClient client;
-  int shows = 0;
-  client.m_onLoadEnd = [&] { ++shows; };
+  DelegateRecorder window;
+  client.SetDelegate(&window);
   auto browser = MakeFakeBrowser(1);
   client.OnLoadingStateChange(browser, false);
   client.OnLoadEnd(browser, QStringLiteral("about:blank"));
-  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(window.pagesLoaded, 0);
   client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
-  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(window.pagesLoaded, 1);
+  // A window that has gone hears nothing.
+  client.SetDelegate(nullptr);
+  client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
+  EXPECT_EQ(window.pagesLoaded, 1);
 }
 
 TEST(GameClient, OnlyItsOwnPageMovesTheWindowToFullscreen) {
   VexaGameSimleClient client;
-  QList<bool> changes;
-  client.m_onFullscreen = [&](bool on) { changes << on; };
+  DelegateRecorder window;
+  client.SetDelegate(&window);
   client.OnFullscreenModeChange(MakeFakeBrowser(1), true);
   client.OnFullscreenModeChange(MakeFakeBrowser(2, true), true);
   client.OnFullscreenModeChange(nullptr, true);
   client.OnFullscreenModeChange(MakeFakeBrowser(1), false);
-  EXPECT_EQ(changes, (QList<bool>{true, false}));
+  EXPECT_EQ(window.fullscreen, (QList<bool>{true, false}));
 }
 
 TEST(GameClient, NewTabToAPublisherPageEndsOutside) {
-  PlatformRecorder platform;
+  DelegateRecorder window;
   TraceCapture traces;
   auto client = std::make_shared<EditionClient<VexaGameSimleClient>>(1);
+  client->SetDelegate(&window);
   auto browser = MakeFakeBrowser(1);
   const QString page =
       QStringLiteral("http://") + BuildHosts().orvlWebHost + QStringLiteral("/service/online");
   EXPECT_TRUE(client->OnBeforePopup(browser, page, WindowDisposition::NewBackgroundTab));
   ASSERT_EQ(browser->mainFrameLoads, QStringList{page});
   EXPECT_TRUE(client->OnBeforeBrowse(browser, page, true, true, false));
-  ASSERT_EQ(platform.opened.size(), 1u);
-  EXPECT_EQ(platform.opened[0].url, page);
+  ASSERT_EQ(window.opened.size(), 1u);
+  EXPECT_EQ(window.opened[0], page);
   EXPECT_EQ(traces.lines, (QStringList{kPopupFoldedTrace, kPlayNotFoundTrace}));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/ClientRules.h"
+#include "engine/DevToolsWindow.h"
 #include "fakes.h"
 #include "qt_print.h"
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "browser/CredentialStore.h"
 #include "fakes.h"
 #include "qt_print.h"
-#include "renderer/CredentialStore.h"
 
 namespace {
 

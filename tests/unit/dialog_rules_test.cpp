@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "browser/DialogRules.h"
+#include "engine/DialogRules.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "browser/DownloadRules.h"
+#include "engine/DownloadFiles.h"
 #include "qt_print.h"
 
 namespace {
@@ -192,10 +193,17 @@ TEST(PartialDownloadName, HiddenBesideTheFileAndWithinTheNameLimit) {
 }
 
 TEST(IsUserStartedDownload, OnlyShortlyAfterTheUsersOwnInput) {
+  const qint64 now = 100000;
+  // The last input: never, just now, a little ago, at the edge, past it, ahead of the clock.
   const std::vector<std::pair<qint64, bool>> cases = {
-      {-1, false}, {0, true}, {300, true}, {kUserDownloadWindowMs, true}, {kUserDownloadWindowMs + 1, false},
+      {-1, false},
+      {now, true},
+      {now - 300, true},
+      {now - kUserDownloadWindowMs, true},
+      {now - kUserDownloadWindowMs - 1, false},
+      {now + 1, false},
   };
-  for (const auto& [ms, offered] : cases) EXPECT_EQ(IsUserStartedDownload(ms), offered) << ms;
+  for (const auto& [input, offered] : cases) EXPECT_EQ(IsUserStartedDownload(input, now), offered) << input;
 }
 
 TEST(DownloadProgressText, PercentAndBytes) {

@@ -1,17 +1,21 @@
 #pragma once
 
-// Recording stand-ins for the engine seam and the platform hooks, shared by the unit tests.
+// Recording stand-ins for the engine, the desktop and the windows, shared by the unit tests.
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "browser/ClientDelegates.h"
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
+#include "engine/Engine.h"
 #include "engine/ProcessMessage.h"
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
 #include "qt_print.h"
@@ -32,6 +36,7 @@ class FakeBrowser : public Browser {
   QString GetMainFrameUrl() const override { return mainFrameUrl; }
 
   void Reload() override { ++reloads; }
+  void ReloadAfterCrash() override { ++crashReloads; }
   void GoBack() override { ++goBacks; }
   void LoadUrlInMainFrame(const QString& url) override { mainFrameLoads << url; }
   void LoadUrlInFocusedFrame(const QString& url) override { focusedFrameLoads << url; }
@@ -49,8 +54,9 @@ class FakeBrowser : public Browser {
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
-    return reloads == 0 && goBacks == 0 && closes == 0 && fullscreenExits == 0 && mainFrameLoads.isEmpty() &&
-           focusedFrameLoads.isEmpty() && scripts.isEmpty() && devToolsClients.empty() && sent.empty();
+    return reloads == 0 && crashReloads == 0 && goBacks == 0 && closes == 0 && fullscreenExits == 0 &&
+           mainFrameLoads.isEmpty() && focusedFrameLoads.isEmpty() && scripts.isEmpty() &&
+           devToolsClients.empty() && sent.empty();
   }
 
   WindowHandle handle;
@@ -61,6 +67,7 @@ class FakeBrowser : public Browser {
   qint64 userInputMs = SteadyClockMs();
 
   int reloads = 0;
+  int crashReloads = 0;
   int goBacks = 0;
   int closes = 0;
   int fullscreenExits = 0;
@@ -96,18 +103,15 @@ class FakeMenuModel : public MenuModel {
 
 class FakeDownloadItem : public DownloadItem {
  public:
-  FakeDownloadItem(quint32 id, QString url, bool complete = false, qint64 sinceInput = 100)
-      : id(id), url(std::move(url)), complete(complete), sinceInput(sinceInput) {}
+  FakeDownloadItem(quint32 id, QString url, bool complete = false)
+      : id(id), url(std::move(url)), complete(complete) {}
   quint32 GetId() const override { return id; }
   bool IsComplete() const override { return complete; }
-  bool IsInProgress() const override { return !complete; }
   QString GetURL() const override { return url; }
-  qint64 MsSinceUserInput() const override { return sinceInput; }
 
   quint32 id;
   QString url;
   bool complete;
-  qint64 sinceInput;
 };
 
 class FakeDownloadCallback : public DownloadCallback {
@@ -140,35 +144,98 @@ class TraceCapture {
   QStringList lines;
 };
 
-// Records the platform calls and puts the previous hooks back afterwards.
-class PlatformRecorder {
+// A desktop that records every request; boxes answer `boxAnswer` at once,
+// the save dialog `savePath`.
+class FakeDesktop : public Desktop {
  public:
-  struct Opened {
-    QString url;
-    OpenVerb verb;
-  };
-
-  PlatformRecorder() : m_saved(Platform()) {
-    Platform().openExternal = [this](const QString& url, OpenVerb verb) { opened.push_back({url, verb}); };
-    Platform().messageBox = [this](const MessageBoxRequest& request) {
-      boxes.push_back(request);
-      return boxAnswer;
-    };
-    Platform().requestOpenGameWindow = [this](const QString& url) { gameWindowRequests << url; };
-    Platform().requestSpareGameWindow = [this](bool onGameLink) { spareRequests.push_back(onGameLink); };
+  void OpenExternal(const QString& url) override { opened.push_back(url); }
+  MessageBoxAnswer ShowBox(const MessageBoxRequest& request) override {
+    boxes.push_back(request);
+    if (onBox) onBox(request);
+    return boxAnswer;
   }
-  ~PlatformRecorder() { Platform() = m_saved; }
-  PlatformRecorder(const PlatformRecorder&) = delete;
-  PlatformRecorder& operator=(const PlatformRecorder&) = delete;
+  void ShowBoxLater(const MessageBoxRequest& request, MessageBoxDone done) override {
+    const MessageBoxAnswer answer = ShowBox(request);
+    if (done) done(answer);
+  }
+  void AskSavePath(const SaveDialogRequest& request, SaveDialogDone done) override {
+    saveDialogs.push_back(request);
+    if (done) done(savePath);
+  }
+  QRect WorkArea() const override { return workArea; }
 
-  std::vector<Opened> opened;
+  std::vector<QString> opened;
   std::vector<MessageBoxRequest> boxes;
   MessageBoxAnswer boxAnswer = MessageBoxAnswer::Ok;
+  // Runs while a box is open, before it answers.
+  std::function<void(const MessageBoxRequest&)> onBox;
+  std::vector<SaveDialogRequest> saveDialogs;
+  QString savePath;
+  QRect workArea{0, 0, 1366, 738};
+};
+
+// Records what a browser client reports to its window.
+class DelegateRecorder : public PortalClientDelegate, public GameClientDelegate {
+ public:
+  void OnOpenOutside(const QString& url) override { opened.push_back(url); }
+  void OnGameLinkFollowed(const QString& url) override { gameWindowRequests << url; }
+  void OnGameLinkHovered(bool onGameLink) override { spareRequests.push_back(onGameLink); }
+  void OnGamePageLoaded() override { ++pagesLoaded; }
+  void OnPageFullscreen(bool on) override { fullscreen << on; }
+
+  std::vector<QString> opened;
   QStringList gameWindowRequests;
   std::vector<bool> spareRequests;
+  int pagesLoaded = 0;
+  QList<bool> fullscreen;
+};
+
+// An engine that makes fake browsers and records what the windows ask of it.
+class FakeEngine : public Engine {
+ public:
+  struct Made {
+    QWidget* parent;
+    QRect rect;
+    std::shared_ptr<BrowserClient> client;
+    QString url;  // empty for a spare
+    std::shared_ptr<FakeBrowser> browser;
+  };
+
+  bool Start(const RuntimeSettings& settings) override {
+    starts.push_back(settings);
+    return starts.size() == 1;
+  }
+  BrowserPtr CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
+                           const QString& url) override {
+    return Make(parent, rect, std::move(client), url, made);
+  }
+  BrowserPtr PrepareSpareBrowser(QWidget* parent, const QRect& rect,
+                                 std::shared_ptr<BrowserClient> client) override {
+    return Make(parent, rect, std::move(client), QString(), spares);
+  }
+  void SetBrowserRect(const BrowserPtr& browser, const QRect& rect) override {
+    rects.push_back({browser.get(), rect});
+  }
+  void DeleteAllCookies() override { ++cookieDeletions; }
+  bool IsSingleProcessRun() const override { return singleProcess; }
+
+  std::vector<RuntimeSettings> starts;
+  std::vector<Made> made;
+  std::vector<Made> spares;
+  std::vector<std::pair<Browser*, QRect>> rects;
+  int cookieDeletions = 0;
+  bool singleProcess = false;
 
  private:
-  PlatformHooks m_saved;
+  BrowserPtr Make(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
+                  const QString& url, std::vector<Made>& into) {
+    auto browser = MakeFakeBrowser(m_next++);
+    browser->mainFrameUrl = url;
+    client->OnAfterCreated(browser);
+    into.push_back({parent, rect, client, url, browser});
+    return browser;
+  }
+  WindowHandle m_next = 1;
 };
 
 // Sets an environment variable for one test and restores it.

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 #include "game/GameCommands.h"
+#include "platform/Desktop.h"
 #include "qt_print.h"
 
 namespace {

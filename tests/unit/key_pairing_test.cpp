@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "browser/KeyPairing.h"
+#include "engine/KeyPairing.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include "browser/CredentialStore.h"
+#include "browser/LoginCheck.h"
 #include "fakes.h"
 #include "qt_print.h"
-#include "renderer/CredentialStore.h"
 #include "renderer/LoginExchange.h"
 
 namespace {

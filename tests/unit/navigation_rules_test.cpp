@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
 #include "browser/NavigationRules.h"
+#include "edition/Edition.h"
 #include "qt_print.h"
 
 namespace {

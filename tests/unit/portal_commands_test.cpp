@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 #include "portal/PortalCommands.h"
 #include "qt_print.h"
 

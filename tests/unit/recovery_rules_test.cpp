@@ -23,13 +23,6 @@ TEST(RecoveryRules, ARendererCrashReloadsOnceWithinTheWindow) {
   }
 }
 
-TEST(RecoveryRules, GameWindowsAreBounded) {
-  EXPECT_TRUE(MayOpenGameWindow(0));
-  EXPECT_TRUE(MayOpenGameWindow(kMaxGameWindows - 1));
-  EXPECT_FALSE(MayOpenGameWindow(kMaxGameWindows));
-  EXPECT_FALSE(MayOpenGameWindow(1000));
-}
-
 TEST(StartupRules, GlStaysOnUnlessTheIntegrationWasTurnedOff) {
   // Nothing chosen (with or without a GPU) keeps GL: WebGL needs it.
   const struct {

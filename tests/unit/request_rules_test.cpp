@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/RequestRules.h"
+#include "engine/RequestRules.h"
 #include "qt_print.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
 #include "build_config.h"
+#include "edition/Edition.h"
 #include "portal/RuntimeSettings.h"
 #include "qt_print.h"
 

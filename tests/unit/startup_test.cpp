@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/StartupRules.h"
+#include "engine/CommandLine.h"
 #include "qt_print.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
+#include "edition/Edition.h"
 #include "game/TitleBarLayout.h"
 #include "qt_print.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/TraceText.h"
 #include "qt_print.h"
-#include "renderer/TraceText.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
 #include "browser/HandOverRules.h"
-#include "browser/HangRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "browser/VexaSimleClient.h"
+#include "edition/Edition.h"
+#include "engine/HangRules.h"
 #include "engine/ProcessMessage.h"
 #include "fakes.h"
 #include "qt_print.h"
@@ -87,11 +87,11 @@ TEST(BridgeGate, FailuresSpreadOverMoreThanTheWindowNeverLock) {
 // Through the page-side handler: a page calling in a loop gets a few boxes,
 // then only refusals; an accepted login clears the page's record.
 TEST(BridgeGate, NativeLoginInALoopIsCutOffAndAnAcceptedLoginResets) {
-  auto owner = std::make_shared<VexaCefRender>();
+  FakeDesktop desktop;
+  auto owner = std::make_shared<VexaCefRender>(&desktop);
   VexaCefV8Handler handler(owner);
   auto page = MakeFakeBrowser(1);
   auto otherPage = MakeFakeBrowser(2);
-  PlatformRecorder platform;
   TraceCapture traces;
   auto login = [&](const BrowserPtr& b) {
     ScriptValue user;
@@ -102,7 +102,7 @@ TEST(BridgeGate, NativeLoginInALoopIsCutOffAndAnAcceptedLoginResets) {
     return retval.toInt();
   };
   for (int i = 0; i < 100; ++i) login(page);
-  EXPECT_EQ(platform.boxes.size(), static_cast<size_t>(kLoginFailuresAllowed));
+  EXPECT_EQ(desktop.boxes.size(), static_cast<size_t>(kLoginFailuresAllowed));
   EXPECT_EQ(page->sent.size(), static_cast<size_t>(kLoginFailuresAllowed));
   EXPECT_EQ(traces.lines.count(kLoginLockedTrace), 100 - kLoginFailuresAllowed);
   EXPECT_EQ(login(page), 1);
@@ -171,30 +171,32 @@ TEST(HandOverRules, AGestureAndTheIntervalAreBothNeeded) {
 // Both clients: a page's navigations to outside addresses in a burst.
 template <class Client>
 void BurstLetsOneOutPerClick(const QString& outside) {
-  PlatformRecorder platform;
+  DelegateRecorder window;
   TraceCapture traces;
   auto client = std::make_shared<Client>();
+  client->SetDelegate(&window);
   auto browser = MakeFakeBrowser(1);
 
   browser->userInputMs = -1;  // no click at all
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
-  EXPECT_TRUE(platform.opened.empty());
+  EXPECT_TRUE(window.opened.empty());
 
   browser->userInputMs = SteadyClockMs();  // one click, then the burst
   for (int i = 0; i < 200; ++i) EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
-  ASSERT_EQ(platform.opened.size(), 1u);
-  EXPECT_EQ(platform.opened[0].url, outside);
+  ASSERT_EQ(window.opened.size(), 1u);
+  EXPECT_EQ(window.opened[0], outside);
   EXPECT_EQ(traces.lines.count(kHandOverRefusedTrace), 50 + 199);
 
   // A new click at once: still within the interval of the last hand-over.
   browser->userInputMs = SteadyClockMs() + 1;
   EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
-  EXPECT_EQ(platform.opened.size(), 1u);
+  EXPECT_EQ(window.opened.size(), 1u);
   // Another window has its own interval.
   auto other = MakeFakeBrowser(2);
   auto otherClient = std::make_shared<Client>();
+  otherClient->SetDelegate(&window);
   otherClient->OnBeforeBrowse(other, outside, true, true, false);
-  EXPECT_EQ(platform.opened.size(), 2u);
+  EXPECT_EQ(window.opened.size(), 2u);
 }
 
 TEST(HandOverRules, PortalAndGameWindowLetOneAddressOutPerClick) {

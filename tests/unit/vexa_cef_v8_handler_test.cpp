@@ -40,11 +40,11 @@ class V8HandlerTest : public testing::Test {
     return handler.Execute(browser, name, args, retval);
   }
 
-  std::shared_ptr<VexaCefRender> owner = std::make_shared<VexaCefRender>();
+  FakeDesktop desktop;
+  std::shared_ptr<VexaCefRender> owner = std::make_shared<VexaCefRender>(&desktop);
   VexaCefV8Handler handler{owner};
   std::shared_ptr<FakeBrowser> browser = MakeFakeBrowser(1);
   QVariant retval = QVariant(QStringLiteral("untouched"));
-  PlatformRecorder platform;
   TraceCapture traces;
 };
 
@@ -61,19 +61,17 @@ TEST_F(V8HandlerTest, NativeLoginWithoutExactlyTwoArgumentsAnswersOne) {
     EXPECT_EQ(retval, QVariant(1));
     EXPECT_EQ(traces.lines, QStringList{kV8EntryTrace});
   }
-  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_TRUE(browser->Untouched());
 }
 
 TEST_F(V8HandlerTest, NativeLoginAnswersZeroShowsTheBoxThenSendsTheMessage) {
   bool checkedAtBox = false;
-  Platform().messageBox = [&](const MessageBoxRequest& box) {
+  desktop.onBox = [&](const MessageBoxRequest&) {
     // The answer is set before the box, the message leaves only after it.
     EXPECT_EQ(retval, QVariant(0));
     EXPECT_TRUE(browser->sent.empty());
-    platform.boxes.push_back(box);
     checkedAtBox = true;
-    return MessageBoxAnswer::Ok;
   };
   EXPECT_TRUE(Execute(QStringLiteral("NativeLogin"),
                       {Str(QStringLiteral("玩家 1")), Str(QStringLiteral("p@ss w0rd"))}));
@@ -82,11 +80,11 @@ TEST_F(V8HandlerTest, NativeLoginAnswersZeroShowsTheBoxThenSendsTheMessage) {
 
   const QString text = QStringLiteral("user - 玩家 1\r\n");
   EXPECT_EQ(traces.lines, (QStringList{kV8EntryTrace, text}));
-  ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].caption, QStringLiteral("ssss"));
-  EXPECT_EQ(platform.boxes[0].text, text);
-  EXPECT_EQ(platform.boxes[0].buttons, MessageBoxButtons::Ok);
-  EXPECT_EQ(platform.boxes[0].owner, nullptr);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].caption, QStringLiteral("ssss"));
+  EXPECT_EQ(desktop.boxes[0].text, text);
+  EXPECT_EQ(desktop.boxes[0].buttons, MessageBoxButtons::Ok);
+  EXPECT_EQ(desktop.boxes[0].owner, nullptr);
 
   ASSERT_EQ(browser->sent.size(), 1u);
   EXPECT_EQ(browser->sent[0].target, ProcessId::Browser);
@@ -122,15 +120,15 @@ TEST_F(V8HandlerTest, NativeLoginTakesAnyArgumentTypes) {
     EXPECT_EQ(browser->sent[0].message.GetString(0), c.user);
     EXPECT_EQ(browser->sent[0].message.GetString(1), c.password);
   }
-  EXPECT_EQ(platform.boxes.size(), cases.size());
+  EXPECT_EQ(desktop.boxes.size(), cases.size());
 }
 
 TEST_F(V8HandlerTest, NativeLoginWithALongUserNameKeepsTheLineEnd) {
   const QString user(400, QLatin1Char('u'));
   EXPECT_TRUE(Execute(QStringLiteral("NativeLogin"), {Str(user), Str(QStringLiteral("pw"))}));
-  ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text.size(), 255);
-  EXPECT_TRUE(platform.boxes[0].text.endsWith(QStringLiteral("\r\n")));
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text.size(), 255);
+  EXPECT_TRUE(desktop.boxes[0].text.endsWith(QStringLiteral("\r\n")));
   // The message itself carries the whole name.
   ASSERT_EQ(browser->sent.size(), 1u);
   EXPECT_EQ(browser->sent[0].message.GetString(0), user);
@@ -141,7 +139,7 @@ TEST_F(V8HandlerTest, NativeLoginWithoutABrowserStillAnswers) {
   EXPECT_TRUE(handler.Execute(nullptr, QStringLiteral("NativeLogin"),
                               {Str(QStringLiteral("u")), Str(QStringLiteral("p"))}, r));
   EXPECT_EQ(r, QVariant(0));
-  EXPECT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes.size(), 1u);
 }
 
 TEST_F(V8HandlerTest, GetIdWithoutArgumentsAnswersAndAlerts) {
@@ -150,7 +148,7 @@ TEST_F(V8HandlerTest, GetIdWithoutArgumentsAnswersAndAlerts) {
   EXPECT_EQ(traces.lines,
             (QStringList{kV8EntryTrace, QStringLiteral("askdhjakshdkjahskjdhakjshdkjahsdkjah")}));
   EXPECT_EQ(browser->scripts, QStringList{QStringLiteral("alert('Hello, I came from native world.')")});
-  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(desktop.boxes.empty());
 
   QVariant r;
   EXPECT_TRUE(handler.Execute(nullptr, QStringLiteral("GetId"), {}, r));
@@ -179,7 +177,7 @@ TEST_F(V8HandlerTest, OtherCallsAreDeclinedUntouched) {
     EXPECT_EQ(retval, QVariant(QStringLiteral("untouched")));
     EXPECT_EQ(traces.lines, QStringList{kV8EntryTrace});
   }
-  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_TRUE(desktop.boxes.empty());
   EXPECT_TRUE(browser->Untouched());
 }
 

@@ -1,4 +1,4 @@
-#include "browser/KeyPairing.h"
+#include "engine/KeyPairing.h"
 
 quint64 KeyPairing::KeyOf(quint32 nativeScanCode, int key) {
   if (nativeScanCode != 0) return nativeScanCode;

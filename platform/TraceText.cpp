@@ -1,4 +1,4 @@
-#include "renderer/TraceText.h"
+#include "platform/TraceText.h"
 
 namespace {
 constexpr qsizetype kTraceBufferChars = 256;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "renderer/CredentialStore.h"
+#include "browser/CredentialStore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "browser/DialogRules.h"
+#include "engine/DialogRules.h"
 
 bool DialogGate::Admit(qint64 nowMs) {
   if (m_silenced) return false;

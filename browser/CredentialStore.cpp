@@ -1,4 +1,4 @@
-#include "renderer/CredentialStore.h"
+#include "browser/CredentialStore.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/PrivateFolder.h"
 
 namespace CredentialStore {
 namespace {
@@ -133,12 +135,9 @@ class ChangeLock {
   ChangeLock(const QString& path, QString* error) {
     const QFileInfo info(path);
     const QString dir = info.path();
-    if (!QFileInfo::exists(dir)) {
-      if (!QDir().mkpath(dir)) {
-        if (error) *error = QStringLiteral("cannot create the folder %1").arg(dir);
-        return;
-      }
-      ::chmod(QFile::encodeName(dir).constData(), 0700);
+    if (!MakePrivateFolders(dir)) {
+      if (error) *error = QStringLiteral("cannot create the folder %1").arg(dir);
+      return;
     }
     const QString lockPath = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
     m_fd = ::open(QFile::encodeName(lockPath).constData(),

@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "platform/Desktop.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -7,17 +7,22 @@
 #include "platform/ExternalUrl.h"
 #include "platform/Trace.h"
 
-PlatformHooks& Platform() {
-  static PlatformHooks hooks;
-  return hooks;
+MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButtons buttons) {
+  MessageBoxRequest box;
+  box.owner = owner;
+  box.text = text;
+  box.caption = kNoticeCaption;
+  box.buttons = buttons;
+  box.icon = MessageBoxIcon::Information;
+  return box;
 }
 
-void OpenInUserBrowser(const QString& url, OpenVerb verb) {
+void OpenInUserBrowser(Desktop& desktop, const QString& url) {
   if (!IsSafeExternalUrl(url)) {
     Trace(kRefusedOutsideTrace);
     return;
   }
-  if (Platform().openExternal) Platform().openExternal(url, verb);
+  desktop.OpenExternal(url);
 }
 
 namespace {
@@ -30,16 +35,11 @@ Questions& Q() {
   static Questions q;
   return q;
 }
-
-MessageBoxAnswer DefaultAnswer(const MessageBoxRequest& request) {
-  return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
-}
 }  // namespace
 
-MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
-  if (!Platform().messageBox) return DefaultAnswer(request);
+MessageBoxAnswer ShowMessageBox(Desktop& desktop, const MessageBoxRequest& request) {
   ++Q().open;
-  const MessageBoxAnswer answer = Platform().messageBox(request);
+  const MessageBoxAnswer answer = desktop.ShowBox(request);
   if (--Q().open == 0 && !Q().waiting.isEmpty()) {
     const QList<std::function<void()>> calls = std::exchange(Q().waiting, {});
     // Later, from the loop: an answer that ends the run leaves no loop to
@@ -53,15 +53,6 @@ MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
     }
   }
   return answer;
-}
-
-void ShowMessageBoxLater(const MessageBoxRequest& request, MessageBoxDone done) {
-  if (Platform().messageBoxLater) {
-    Platform().messageBoxLater(request, std::move(done));
-    return;
-  }
-  const MessageBoxAnswer answer = ShowMessageBox(request);
-  if (done) done(answer);
 }
 
 bool QuestionOpen() { return Q().open > 0; }

@@ -1,4 +1,4 @@
-#include "browser/RequestRules.h"
+#include "engine/RequestRules.h"
 
 #include <array>
 #include <optional>
