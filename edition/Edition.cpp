@@ -19,7 +19,7 @@ QString ComposeAddress(const QString& scheme, const QString& host, const QString
 namespace {
 
 // One edition's addresses: schemes and paths on its web host.
-struct EditionSpec {
+struct EditionRow {
   const char* gameTitle;
   const char* miniPath;
   const char* playMarker;
@@ -36,7 +36,7 @@ struct EditionSpec {
   const char* officialPath;
 };
 
-constexpr EditionSpec kOrvlSpec{"ORVLPLAY-[Zhalvar]",
+constexpr EditionRow kOrvlRow{"ORVLPLAY-[Zhalvar]",
                                 "/mini/index/91",
                                 "/mini/play/",
                                 "?v=2",
@@ -51,7 +51,7 @@ constexpr EditionSpec kOrvlSpec{"ORVLPLAY-[Zhalvar]",
                                 "http",
                                 "/"};
 
-constexpr EditionSpec kMoltSpec{"MOLTPLAY-[Zhalvar]",
+constexpr EditionRow kMoltRow{"MOLTPLAY-[Zhalvar]",
                                 "/campaign/thinclient/zhalvar/",
                                 "/game/play",
                                 "&v=2",
@@ -70,7 +70,7 @@ constexpr EditionSpec kMoltSpec{"MOLTPLAY-[Zhalvar]",
 
 EditionProfile MakeEditionProfile(Edition edition, const HostSettings& hosts) {
   const bool orvl = edition == Edition::ORVLPLAY;
-  const EditionSpec& spec = orvl ? kOrvlSpec : kMoltSpec;
+  const EditionRow& row = orvl ? kOrvlRow : kMoltRow;
   const QString& host = orvl ? hosts.orvlWebHost : hosts.moltWebHost;
   const auto address = [&host](const char* scheme, const char* path) {
     return ComposeAddress(QString::fromLatin1(scheme), host, QString::fromLatin1(path));
@@ -80,16 +80,16 @@ EditionProfile MakeEditionProfile(Edition edition, const HostSettings& hosts) {
   p.WindowText = QStringLiteral("ORVLPLAYZhalvar");
   p.GameServerHost = hosts.gameServerHost;
   p.WebHost = host;
-  p.GameTitle = QString::fromLatin1(spec.gameTitle);
-  p.MiniPage = host + QString::fromLatin1(spec.miniPath);
-  p.PlayMarker = QString::fromLatin1(spec.playMarker);
-  p.GameQuerySuffix = QString::fromLatin1(spec.gameQuerySuffix);
-  p.PortalServicePage = address(spec.portalServiceScheme, spec.portalServicePath);
-  p.GameServicePage = address(spec.gameServiceScheme, spec.gameServicePath);
-  p.PortalPaymentPage = address(spec.portalPaymentScheme, spec.portalPaymentPath);
-  p.GamePaymentPage = address(spec.gamePaymentScheme, spec.gamePaymentPath);
+  p.GameTitle = QString::fromLatin1(row.gameTitle);
+  p.MiniPage = host + QString::fromLatin1(row.miniPath);
+  p.PlayMarker = QString::fromLatin1(row.playMarker);
+  p.GameQuerySuffix = QString::fromLatin1(row.gameQuerySuffix);
+  p.PortalServicePage = address(row.portalServiceScheme, row.portalServicePath);
+  p.GameServicePage = address(row.gameServiceScheme, row.gameServicePath);
+  p.PortalPaymentPage = address(row.portalPaymentScheme, row.portalPaymentPath);
+  p.GamePaymentPage = address(row.gamePaymentScheme, row.gamePaymentPath);
   p.FanPage = orvl ? hosts.orvlFanPage : hosts.moltFanPage;
-  p.OfficialPage = address(spec.officialScheme, spec.officialPath);
+  p.OfficialPage = address(row.officialScheme, row.officialPath);
   return p;
 }
 
