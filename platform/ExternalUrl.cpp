@@ -14,3 +14,17 @@ bool IsSafeExternalUrl(const QString& url) {
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
   return !parsed.host().isEmpty();
 }
+
+QStringList OutsideEnvironment(const QStringList& environment) {
+  static const QStringList kEngineOnly = {
+      QStringLiteral("QTWEBENGINEPROCESS_PATH"),
+      QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+      QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
+  };
+  QStringList kept;
+  for (const QString& entry : environment) {
+    const QString name = entry.section(QLatin1Char('='), 0, 0);
+    if (!kEngineOnly.contains(name)) kept << entry;
+  }
+  return kept;
+}

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QUrl>
+
+#include "platform/ExternalUrl.h"
 
 namespace {
 void SetUpBox(QMessageBox& box, const MessageBoxRequest& r) {
@@ -31,7 +34,15 @@ MessageBoxAnswer AnswerOf(const MessageBoxRequest& r, int result) {
 
 void QtDesktop::OpenExternal(const QString& url) {
   // xdg-open gets the address as one argument; no shell in between.
-  QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+  QProcess xdgOpen;
+  xdgOpen.setProgram(QStringLiteral("xdg-open"));
+  xdgOpen.setArguments({QUrl(url, QUrl::StrictMode).toString(QUrl::FullyEncoded)});
+  xdgOpen.setEnvironment(OutsideEnvironment(QProcess::systemEnvironment()));
+  xdgOpen.setStandardInputFile(QProcess::nullDevice());
+  xdgOpen.setStandardOutputFile(QProcess::nullDevice());
+  xdgOpen.setStandardErrorFile(QProcess::nullDevice());
+  // Without xdg-open the toolkit finds another way.
+  if (!xdgOpen.startDetached()) QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 MessageBoxAnswer QtDesktop::ShowBox(const MessageBoxRequest& r) {

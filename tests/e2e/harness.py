@@ -485,15 +485,18 @@ class Session:
 
     def _install_fake_browser(self):
         # Pages meant for the user's own web browser land in a file instead:
-        # one line per call, the argument count then each argument, tab-separated.
+        # one line per call, the argument count then each argument, tab-separated;
+        # and the names of the engine variables it was started with.
         self.bin_dir = self.dir / "bin"
         self.bin_dir.mkdir()
         self.opened_path = self.dir / "opened.txt"
+        self.opened_env_path = self.dir / "opened-env.txt"
         script = self.bin_dir / "xdg-open"
         script.write_text(
             "#!/bin/sh\n"
             "{ printf '%%s' \"$#\"; for a in \"$@\"; do printf '\\t%%s' \"$a\"; done; printf '\\n'; } >> '%s'\n"
-            % self.opened_path)
+            "env | grep -E '^QTWEBENGINE(PROCESS_PATH|_CHROMIUM_FLAGS|_REMOTE_DEBUGGING)=' | cut -d= -f1 >> '%s'\n"
+            % (self.opened_path, self.opened_env_path))
         script.chmod(0o755)
 
     def opened(self):
@@ -505,6 +508,12 @@ class Session:
             count, *args = line.split("\t")
             calls.append(args if int(count) == len(args) else [line])
         return calls
+
+    def opened_engine_variables(self):
+        """The launcher's engine variables any call of the user's browser got."""
+        if not self.opened_env_path.exists():
+            return []
+        return self.opened_env_path.read_text().split()
 
     def _start_display(self):
         read_fd, write_fd = os.pipe()

@@ -31,6 +31,8 @@ class PortalButtonsTest(h.PortalTestCase):
                                      "the %s button to call the user's browser" % role)
                 self.assertEqual(calls, [[address]])
         self.assertEqual(s.opened(), [[a] for _, a in cases])
+        # The user's browser does not start as one of the launcher's helpers.
+        self.assertEqual(s.opened_engine_variables(), [])
         # The portal's own browser stays where it was.
         self.assertEqual(s.beacons(), beacons)
         self.assertTrue(self.launcher.running())

@@ -40,4 +40,23 @@ TEST(ExternalUrl, OnlyWebAddressesWithAHostMayLeave) {
   }
 }
 
+TEST(ExternalUrl, TheUsersBrowserStartsWithoutTheLaunchersEngineSettings) {
+  const QStringList launcher = {
+      QStringLiteral("HOME=/home/p"),
+      QStringLiteral("QTWEBENGINEPROCESS_PATH=/usr/bin/VexaClient"),
+      QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server --disable-web-security"),
+      QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:8088"),
+      QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),  // the user's, not the launcher's
+      QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS_X=kept"),
+      QStringLiteral("PATH=/usr/bin:/bin"),
+      QStringLiteral("ODD=a=b"),
+      QStringLiteral("NOVALUE"),
+  };
+  EXPECT_EQ(
+      OutsideEnvironment(launcher),
+      (QStringList{QStringLiteral("HOME=/home/p"), QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
+                   QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS_X=kept"), QStringLiteral("PATH=/usr/bin:/bin"),
+                   QStringLiteral("ODD=a=b"), QStringLiteral("NOVALUE")}));
+}
+
 }  // namespace
