@@ -32,6 +32,7 @@
 #include "platform/QtDesktop.h"
 #include "platform/Trace.h"
 #include "portal/CVexaClientDlg.h"
+#include "tests/support/WaitFor.h"
 
 namespace harness {
 namespace {
@@ -268,17 +269,7 @@ void ReloadByTheUser(BrowserView* view) {
     client->ReloadByUser(view->Handle());
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // Windows closed with deleteLater go as they would in the main loop.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done, int ms) { return testsupport::WaitFor(done, ms); }
 
 QVariant RunJs(BrowserView* view, const QString& code, int ms) {
   // The answer may come after we gave up (a busy or crashed renderer): it

@@ -25,20 +25,11 @@
 #include "portal/PortalCommands.h"
 #include "portal/RuntimeSettings.h"
 #include "qt_print.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
-// Runs the loop until `done` holds; false when `ms` pass first.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) { return testsupport::WaitFor(done, ms, 10); }
 
 // Lets the portal's spare-window timer run out: what it would make is there
 // afterwards (a timer started later with a longer interval fires after it).
