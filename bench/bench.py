@@ -554,7 +554,11 @@ class Bench:
             return r
         if cold:
             r["caches_dropped"] = drop_caches()
-        proc, err, t0, wall0, home = self.launch(program, "r%d" % rnd)
+        # A plain navigation to compare the game window with shows the game
+        # page at the game view's size: its first frame costs with its pixels.
+        grow = program == "floor" and self.o.floor_nav_size == "game"
+        proc, err, t0, wall0, home = self.launch(program, "r%d" % rnd,
+                                                 stdin=subprocess.PIPE if grow else subprocess.DEVNULL)
         r["busy_before_pct"] = self.busy_before
         try:
             timeout = self.o.timeout
@@ -591,6 +595,10 @@ class Bench:
             time.sleep(max(0.0, t_load + self.o.settle - now()))
             r.update(tree_memory_kb(proc.pid, home))
 
+            if grow:
+                proc.stdin.write(("size %d %d\n" % GAME_VIEW).encode())
+                proc.stdin.flush()
+                time.sleep(0.5)  # the page's layout and frame at the new size
             self.locate(program)
             x, y = self.click(program, "#game12")
             xdotool(self.display, "mousemove", str(x), str(y))
@@ -954,6 +962,8 @@ def main():
          if os.path.exists(f)), os.path.join(ROOT, "build/bench/vexa_bench_floor")))
     ap.add_argument("--floor-gl", action="store_true",
                     help="run the floor with GL even without a GPU (the launcher's rule is the default)")
+    ap.add_argument("--floor-nav-size", choices=("game", "mini"), default="game",
+                    help="the floor's view for the game link: the game view's size (default) or the mini page's")
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--baseline", help="another launcher build, run in turn with the others as \"baseline\"")
     ap.add_argument("--chromium-flag", action="append",

@@ -142,7 +142,13 @@ class GameBench:
         # Standard error of each launch, for a run that shows no frames.
         with open(os.path.join(logs, "%s-%s-%d.stderr.log" % (page, program, pair)), "wb") as err:
             proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home),
-                                    stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
+                                    stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=err,
+                                    start_new_session=True)
+        if program == "floor":
+            # The page at the game view's size, as the launcher shows it.
+            proc.stdin.write(("size %d %d\n" % b.GAME_VIEW).encode())
+            proc.stdin.flush()
         try:
             # The first report covers the page's start: not counted.
             first = self.reports(t0, 1, self.o.timeout)

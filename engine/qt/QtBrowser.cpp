@@ -19,6 +19,7 @@
 #include <QWebEngineSettings>
 #include <QWindow>
 #include <atomic>
+#include <utility>
 
 #include "engine/DevToolsWindow.h"
 #include "engine/HangRules.h"
@@ -164,7 +165,7 @@ void QtBrowser::GoBack() {
 void QtBrowser::LoadUrlInMainFrame(const QString& url) {
   if (!m_view) return;
   m_view->TakeIntoUse();
-  m_view->page()->load(QUrl(url));
+  m_view->Load(QUrl(url));
 }
 
 void QtBrowser::LoadUrlInFocusedFrame(const QString& url) {
@@ -429,6 +430,33 @@ void BrowserView::ShowWhenLoaded(int maxWaitMs) {
   };
   connect(m_page, &QWebEnginePage::loadFinished, this, reveal, Qt::SingleShotConnection);
   QTimer::singleShot(maxWaitMs, this, reveal);
+}
+
+namespace {
+// A blank page ends within a renderer's start; this only keeps a load from
+// waiting for ever.
+constexpr int kBlankPageMaxWaitMs = 2000;
+}  // namespace
+
+void BrowserView::LoadBlank() {
+  m_blankLoading = true;
+  auto done = [this] {
+    if (!m_blankLoading) return;
+    m_blankLoading = false;
+    if (!m_afterBlank.isEmpty()) m_page->load(std::exchange(m_afterBlank, QUrl()));
+  };
+  connect(m_page, &QWebEnginePage::loadFinished, this, done, Qt::SingleShotConnection);
+  // Should the blank page never end, what waits for it still loads.
+  QTimer::singleShot(kBlankPageMaxWaitMs, this, done);
+  m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void BrowserView::Load(const QUrl& url) {
+  if (m_blankLoading) {
+    m_afterBlank = url;
+    return;
+  }
+  m_page->load(url);
 }
 
 void BrowserView::TakeIntoUse() {

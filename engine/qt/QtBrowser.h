@@ -108,6 +108,11 @@ class BrowserView : public QWebEngineView {
   void TakeIntoUse();
   // Shows the view when its page has finished loading, or after `maxWaitMs`.
   void ShowWhenLoaded(int maxWaitMs);
+  // A spare's blank page. A load asked for while it is still under way
+  // waits for its end: the engine reports a load that overtakes it as
+  // stopped, and then no end of the page that does load.
+  void LoadBlank();
+  void Load(const QUrl& url);
 
   // The engine's menu for the last context-menu request plus the client's
   // items; null when it would be empty.
@@ -134,6 +139,8 @@ class BrowserView : public QWebEngineView {
   BrowserPage* m_page;
   bool m_spare;
   bool m_showPending = false;
+  bool m_blankLoading = false;
+  QUrl m_afterBlank;
   qint64 m_lastUserInputMs = -1;
   KeyPairing m_keys;
 };

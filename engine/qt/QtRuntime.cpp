@@ -130,7 +130,7 @@ BrowserPtr QtEngine::PrepareSpareBrowser(QWidget* parent, const QRect& rect,
   auto* view = new BrowserView(parent, client, false, BrowserView::Use::Spare);
   view->setGeometry(rect);
   view->show();
-  view->page()->load(QUrl(QStringLiteral("about:blank")));
+  view->LoadBlank();
   return view->Handle();
 }
 

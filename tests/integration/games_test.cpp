@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QWebEngineLoadingInfo>
 #include <QWindow>
 
 #include "Harness.h"
@@ -181,6 +182,35 @@ TEST_F(GamesTest, AWindowMadeAheadOfTimeShowsForTheGamePageNotForItsOwnBlankPage
     game->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
   }
+}
+
+TEST_F(GamesTest, AGameOpenedWhileItsWindowsBlankPageLoadsIsReportedLoaded) {
+  // A game link clicked just as the window made for it starts its blank
+  // page: the game page's load must still end as loaded, which is what
+  // shows the window; the engine reports a load that overtakes the blank
+  // page as stopped.
+  VexaGameView* game = Portal()->NewGameWindow();
+  game->Prepare();
+  BrowserView* view = ViewOf(game);
+  ASSERT_NE(view, nullptr);
+  QStringList started, loaded;
+  QObject::connect(view->page(), &QWebEnginePage::loadingChanged, game,
+                   [&](const QWebEngineLoadingInfo& info) {
+                     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                       started << info.url().toString();
+                     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                       loaded << info.url().toString();
+                   });
+  ASSERT_TRUE(WaitFor([&] { return started.contains(QStringLiteral("about:blank")); }));
+  ASSERT_TRUE(loaded.isEmpty());
+  game->Open(Arcade());
+  game->RevealWhenLoaded();
+  EXPECT_TRUE(WaitFor([&] { return !loaded.filter(Arcade()).isEmpty(); }, 30000))
+      << loaded.join(' ').toStdString();
+  EXPECT_TRUE(UrlOf(view).startsWith(Arcade()));
+  EXPECT_TRUE(WaitFor([&] { return game->isVisible(); }));
+  game->OnTitleBarCommand(20001);
+  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
 }
 
 }  // namespace
