@@ -50,6 +50,8 @@ QImage ArtImage(const QString& path) {
   return QImage(path);
 }
 
+void ForgetArt(const QString& path) { State().images.erase(path); }
+
 void FinishArtPreloads() {
   for (std::thread& t : State().workers) t.join();
   State().workers.clear();

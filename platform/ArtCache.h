@@ -11,6 +11,8 @@ void PreloadArt(const QStringList& paths);
 // The picture at a resource path: preloaded, or decoded now. Null when
 // there is no such picture.
 QImage ArtImage(const QString& path);
+// Drops the decoded picture at `path`; a later ArtImage decodes it again.
+void ForgetArt(const QString& path);
 // Waits for the decoding still under way; before the toolkit goes away, as
 // a run that ends early would otherwise pull it from under the worker.
 void FinishArtPreloads();

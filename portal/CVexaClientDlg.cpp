@@ -1,6 +1,7 @@
 #include "portal/CVexaClientDlg.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <utility>
 
 #include "browser/VexaSimleClient.h"
 #include "edition/Edition.h"
@@ -91,13 +93,24 @@ void CVexaClientDlg::OnGameLinkFollowed(const QString& url) {
 
 VexaGameView* CVexaClientDlg::NewGameWindow() {
   auto* game = new VexaGameView(this, m_engine, m_desktop);
-  connect(game, &VexaGameView::revealed, this, &QWidget::hide);
+  connect(game, &VexaGameView::revealed, this, &CVexaClientDlg::StepAside);
   connect(game, &VexaGameView::closed, this, [this] {
     showNormal();
     raise();
     activateWindow();
   });
   return game;
+}
+
+void CVexaClientDlg::StepAside() {
+  hide();
+  // A game may run for hours: meanwhile the portal keeps no window-sized
+  // picture, neither its skin nor its window's backing store. Its next
+  // paint makes both again.
+  m_brushSkin = QPixmap();
+  m_nSkinPending = 1;
+  ForgetArt(BitmapPath(175));
+  if (QBackingStore* store = backingStore()) store->resize(QSize(1, 1));
 }
 
 void CVexaClientDlg::MakeSpareGameWindow() {
@@ -137,7 +150,8 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
     return;
   }
   if (m_nSkinPending) {
-    if (!m_skinImage.isNull()) m_brushSkin = QPixmap::fromImage(m_skinImage);
+    if (m_skinImage.isNull()) m_skinImage = ArtImage(BitmapPath(175));
+    if (!m_skinImage.isNull()) m_brushSkin = QPixmap::fromImage(std::exchange(m_skinImage, QImage()));
     m_nSkinPending = 0;
   }
   if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);

@@ -57,6 +57,7 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
  private:
   void CreateButtons();
   void ApplySkinMask();
+  void StepAside();
   void MakeSpareGameWindow();
   void GameLinkHovered(bool onGameLink);
 
@@ -66,7 +67,7 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   bool m_browserStarted = false;
   int m_nEdition = 0;
   int m_nSkinPending = 0;
-  QImage m_skinImage;  // decoded once
+  QImage m_skinImage;  // until the first paint makes m_brushSkin of it
   QPixmap m_brushSkin;
   QIcon m_hIcon;
   QPointer<VexaGameView> m_spareGame;

@@ -116,6 +116,23 @@ class PortalWindowTest(h.PortalTestCase):
         self.assertTrue(len(values) >= 3 and values[0] & 2 and values[2] == 0, hints)
 
     def test_picture(self):
+        self.assert_picture()
+
+    def test_picture_after_a_game(self):
+        """The portal steps aside for a game window, giving up its pictures
+        meanwhile, and comes back as it was."""
+        from test_every_button import Walk, on_screen, title_rect, TITLE_BUTTONS
+        s = self.session
+        walk = Walk(self, s, self.launcher, self.window)
+        game = walk.open_game()
+        self.assertNotIn(self.window, s.windows(h.PORTAL_NAME))
+        close = [b for b in TITLE_BUTTONS if b.role == "close"][0]
+        walk.click(on_screen(title_rect(close, s.screen[0]), s.screen), "title close")
+        h.wait_until(lambda: s.windows(h.PORTAL_NAME) == [self.window], h.SHORT_TIMEOUT,
+                     "the portal in the game window's place (%r)" % game)
+        self.assert_picture()
+
+    def assert_picture(self):
         s = self.session
         rows, spans = expected_picture()
         named = (
