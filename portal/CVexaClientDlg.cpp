@@ -91,6 +91,10 @@ void CVexaClientDlg::OnGameLinkFollowed(const QString& url) {
   Later(this, [this, url] { OpenGameWindow(url); });
 }
 
+namespace {
+QString SkinPath() { return BitmapPath(175); }
+}  // namespace
+
 VexaGameView* CVexaClientDlg::NewGameWindow() {
   auto* game = new VexaGameView(this, m_engine, m_desktop);
   connect(game, &VexaGameView::revealed, this, &CVexaClientDlg::StepAside);
@@ -109,7 +113,7 @@ void CVexaClientDlg::StepAside() {
   // paint makes both again.
   m_brushSkin = QPixmap();
   m_nSkinPending = 1;
-  ForgetArt(BitmapPath(175));
+  ForgetArt(SkinPath());
   if (QBackingStore* store = backingStore()) store->resize(QSize(1, 1));
 }
 
@@ -131,7 +135,7 @@ void CVexaClientDlg::CreateButtons() {
 }
 
 void CVexaClientDlg::ApplySkinMask() {
-  m_skinImage = ArtImage(BitmapPath(175));
+  m_skinImage = ArtImage(SkinPath());
   if (m_skinImage.isNull()) return;
   setMask(SkinMask(m_skinImage));
 }
@@ -150,7 +154,7 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
     return;
   }
   if (m_nSkinPending) {
-    if (m_skinImage.isNull()) m_skinImage = ArtImage(BitmapPath(175));
+    if (m_skinImage.isNull()) m_skinImage = ArtImage(SkinPath());
     if (!m_skinImage.isNull()) m_brushSkin = QPixmap::fromImage(std::exchange(m_skinImage, QImage()));
     m_nSkinPending = 0;
   }
