@@ -270,6 +270,12 @@ def footprint_kb(pids):
     return {"footprint_kb": distinct, "anon_shmem_kb": rss}
 
 
+def grow_floor(proc):
+    """The floor's window and view at the launcher's game view's size."""
+    proc.stdin.write(("size %d %d\n" % GAME_VIEW).encode())
+    proc.stdin.flush()
+
+
 def tree_ticks(root, home):
     table = proc_table()
     return {(p, table[p][3]): table[p][2] for p in tree(root, table, home) if p in table}
@@ -596,8 +602,7 @@ class Bench:
             r.update(tree_memory_kb(proc.pid, home))
 
             if grow:
-                proc.stdin.write(("size %d %d\n" % GAME_VIEW).encode())
-                proc.stdin.flush()
+                grow_floor(proc)
                 time.sleep(0.5)  # the page's layout and frame at the new size
             self.locate(program)
             x, y = self.click(program, "#game12")
@@ -658,8 +663,7 @@ class Bench:
             if not got:
                 raise RuntimeError("idle run: no %s beacon after the click at %d,%d" % (beacon, x, y))
             if resize:
-                proc.stdin.write(("size %d %d\n" % GAME_VIEW).encode())
-                proc.stdin.flush()
+                grow_floor(proc)
             time.sleep(self.o.settle)
             before = tree_ticks(proc.pid, home)
             t_a = now()

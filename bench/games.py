@@ -147,8 +147,7 @@ class GameBench:
                                     start_new_session=True)
         if program == "floor":
             # The page at the game view's size, as the launcher shows it.
-            proc.stdin.write(("size %d %d\n" % b.GAME_VIEW).encode())
-            proc.stdin.flush()
+            b.grow_floor(proc)
         try:
             # The first report covers the page's start: not counted.
             first = self.reports(t0, 1, self.o.timeout)
