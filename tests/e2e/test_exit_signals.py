@@ -3,6 +3,7 @@ the engine writes cookies and local storage first, and the status is 0."""
 
 import os
 import signal
+import sqlite3
 import time
 import unittest
 
@@ -30,6 +31,23 @@ def set_entries(tools, name):
 
 def entries(tools):
     return tools.evaluate("[document.cookie, JSON.stringify(Object.assign({}, localStorage))]")
+
+
+def stored_cookie_names(home):
+    """The cookie names in the profile's file, read only; for a failure's message."""
+    path = home.joinpath(*h.CACHE_FOLDER, "Cookies")
+    try:
+        with sqlite3.connect("file:%s?mode=ro" % path, uri=True) as db:
+            return sorted(name for (name,) in db.execute("SELECT name FROM cookies"))
+    except sqlite3.Error as e:
+        return "unreadable (%s)" % e
+
+
+def traces(launchers):
+    """The launchers' own trace lines, oldest run first."""
+    return "\n".join("run %d: %s" % (i, line.decode(errors="replace"))
+                      for i, l in enumerate(launchers)
+                      for line in l.stderr().splitlines() if line.startswith(b"VexaClient"))
 
 
 class ExitSignalsTest(unittest.TestCase):
@@ -60,8 +78,11 @@ class ExitSignalsTest(unittest.TestCase):
                 cookies, storage = entries(tools)
                 if previous:
                     with self.subTest(signal=previous):
-                        self.assertIn("sig_%s=kept" % previous, cookies)
-                        self.assertIn('"sig_%s":"kept"' % previous, storage)
+                        found = ("sig_%s=kept" % previous in cookies, '"sig_%s":"kept"' % previous in storage)
+                        self.assertEqual(found, (True, True),
+                                         "cookie, storage entry found; page sees %r and %r; the profile's "
+                                         "cookie file holds %s\n%s" % (cookies, storage, stored_cookie_names(home),
+                                                                       traces(s.launchers)))
                 if name is None:
                     break
                 set_entries(tools, name)
