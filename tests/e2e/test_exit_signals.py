@@ -44,10 +44,11 @@ def stored_cookie_names(home):
 
 
 def traces(launchers):
-    """The launchers' own trace lines, oldest run first."""
+    """The launchers' own trace lines and the engine's errors, oldest run first."""
     return "\n".join("run %d: %s" % (i, line.decode(errors="replace"))
                       for i, l in enumerate(launchers)
-                      for line in l.stderr().splitlines() if line.startswith(b"VexaClient"))
+                      for line in l.stderr().splitlines()
+                      if line.startswith(b"VexaClient") or b":ERROR:" in line)
 
 
 class ExitSignalsTest(unittest.TestCase):
