@@ -80,10 +80,11 @@ class ExitSignalsTest(unittest.TestCase):
                 if previous:
                     with self.subTest(signal=previous):
                         found = ("sig_%s=kept" % previous in cookies, '"sig_%s":"kept"' % previous in storage)
-                        self.assertEqual(found, (True, True),
-                                         "cookie, storage entry found; page sees %r and %r; the profile's "
-                                         "cookie file holds %s\n%s" % (cookies, storage, stored_cookie_names(home),
-                                                                       traces(s.launchers)))
+                        if found != (True, True):
+                            # Only now: the running launcher's own file is left alone otherwise.
+                            self.fail("cookie, storage entry found: %s; page sees %r and %r; the profile's "
+                                      "cookie file holds %s\n%s" % (found, cookies, storage,
+                                                                    stored_cookie_names(home), traces(s.launchers)))
                 if name is None:
                     break
                 set_entries(tools, name)
