@@ -32,7 +32,7 @@ namespace {
 
 // In the order they are needed.
 QStringList LauncherArtPaths() {
-  QStringList paths{BitmapPath(175)};
+  QStringList paths{BitmapPath(kPortalSkinBitmap)};
   for (const PortalButtonSpec& b : kPortalButtons)
     paths << BitmapPath(b.normalBitmap) << BitmapPath(b.pressedBitmap);
   paths << PngPath(173) << PngPath(174);

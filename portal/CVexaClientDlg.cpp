@@ -92,7 +92,7 @@ void CVexaClientDlg::OnGameLinkFollowed(const QString& url) {
 }
 
 namespace {
-QString SkinPath() { return BitmapPath(175); }
+QString SkinPath() { return BitmapPath(kPortalSkinBitmap); }
 }  // namespace
 
 VexaGameView* CVexaClientDlg::NewGameWindow() {

@@ -13,6 +13,8 @@ struct PortalButtonSpec {
 };
 extern const std::array<PortalButtonSpec, 8> kPortalButtons;
 
+// The portal's skin: its picture and, from its key colour, its window's shape.
+inline constexpr int kPortalSkinBitmap = 175;
 inline constexpr int kPortalFirstCommand = 10005;
 inline constexpr int kPortalLastCommand = 10013;
 
