@@ -94,7 +94,7 @@ void VexaGameView::OnOpenOutside(const QString& url) { OpenInUserBrowser(m_deskt
 void VexaGameView::Reveal() {
   if (!m_revealPending || m_closing) return;
   m_revealPending = false;
-  emit revealed();
+  m_revealedPending = true;
   show();
 }
 
@@ -168,6 +168,13 @@ void VexaGameView::SetPageFullscreen(bool on) {
 
 void VexaGameView::paintEvent(QPaintEvent*) {
   Trace(kGamePaintTrace);
+  if (m_revealedPending) {
+    m_revealedPending = false;
+    // After this paint has reached the screen.
+    Later(this, [this] {
+      if (!m_closing) emit revealed();
+    });
+  }
   if (isMinimized()) return;
   const int ww = m_desktop.WorkArea().width();
   QPainter p(this);

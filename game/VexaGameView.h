@@ -59,7 +59,8 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   std::shared_ptr<VexaGameSimleClient> m_client;
 
  signals:
-  // The window is on screen in the portal's place.
+  // The window has painted on screen: what it replaces may go now without
+  // the desktop showing through in between.
   void revealed();
   // The player closed the window; it is going.
   void closed();
@@ -76,6 +77,7 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   Engine& m_engine;
   Desktop& m_desktop;
   bool m_revealPending = false;
+  bool m_revealedPending = false;
   bool m_closing = false;
   bool m_counted = false;
   QLabel* m_pTitleLabel = nullptr;

@@ -103,8 +103,46 @@ class RootClicks:
         h.wait_until(arrived, h.SHORT_TIMEOUT, "a press on the bare root window to reach xev")
 
 
+class RootStructure:
+    """Records the top-level windows' maps and unmaps (xev; no window
+    manager, so they are the root window's children)."""
+
+    def __init__(self, session):
+        self.path = session.dir / "root-structure.txt"
+        out = open(self.path, "wb")
+        self.procs = [subprocess.Popen(["xev", "-root", "-event", "substructure"], env=session.env(),
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                       preexec_fn=h.die_with_parent)]
+        out.close()
+        # xev watches once it reports a window made after it started; the
+        # window goes again before it can hide anything.
+        marker = subprocess.Popen(["xmessage", "-name", "structure-marker", "marker"], env=session.env(),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=h.die_with_parent)
+        self.procs.append(marker)
+        try:
+            window = session.wait_window("structure-marker", h.SHORT_TIMEOUT)
+            h.wait_until(lambda: ("MapNotify", window) in self.events(), h.SHORT_TIMEOUT, "xev to see a new window")
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            marker.kill()
+            marker.wait(10)
+
+    def events(self):
+        text = self.path.read_text(errors="replace")
+        return [(kind, int(w, 16)) for kind, w in
+                re.findall(r"(MapNotify|UnmapNotify) event.*?event 0x[0-9a-f]+, window (0x[0-9a-f]+)", text, re.S)]
+
+    def close(self):
+        for p in self.procs:
+            p.kill()
+            p.wait(10)
+
+
 class PortalWindowTest(h.PortalTestCase):
-    tools = ("xev",)
+    tools = ("xev", "xmessage")
 
     def test_one_borderless_window_at_the_origin(self):
         s = self.session
@@ -120,11 +158,17 @@ class PortalWindowTest(h.PortalTestCase):
 
     def test_picture_after_a_game(self):
         """The portal steps aside for a game window, giving up its pictures
-        meanwhile, and comes back as it was."""
+        meanwhile, and comes back as it was. It goes only once the game
+        window is up: no desktop shows in between."""
         from test_every_button import Walk, on_screen, title_rect, TITLE_BUTTONS
         s = self.session
+        structure = RootStructure(s)
+        self.addCleanup(structure.close)
         walk = Walk(self, s, self.launcher, self.window)
         game = walk.open_game()
+        h.wait_until(lambda: ("UnmapNotify", self.window) in structure.events(), h.SHORT_TIMEOUT, "the portal to go")
+        order = structure.events()
+        self.assertLess(order.index(("MapNotify", game)), order.index(("UnmapNotify", self.window)), order)
         self.assertNotIn(self.window, s.windows(h.PORTAL_NAME))
         close = [b for b in TITLE_BUTTONS if b.role == "close"][0]
         walk.click(on_screen(title_rect(close, s.screen[0]), s.screen), "title close")

@@ -146,7 +146,8 @@ TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
     EXPECT_TRUE(Portal()->isVisible());
     EXPECT_FALSE(game->isVisible());
     ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 5000));
-    EXPECT_FALSE(Portal()->isVisible());
+    // Once the game window has painted: no desktop shows in between.
+    EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return ViewOf(game)->isVisible(); }, 5000));
     game->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));

@@ -76,7 +76,8 @@ TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
   EXPECT_EQ(LatestGameWindow()->m_strUrl,
             (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
-  EXPECT_FALSE(Portal()->isVisible());
+  // Once the game window has painted in its place.
+  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
   EXPECT_EQ(UrlOf(PortalView()), kMini);
 }
 
