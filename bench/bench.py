@@ -9,6 +9,8 @@ the others warm. Every launch gets a fresh HOME.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import datetime
 import itertools
 import json
@@ -46,6 +48,11 @@ GAME_VIEW = (1600, 870)
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 DWELLS = (0.0, 0.1, 0.3)  # pointer rests on the game link before the click, s
+# The demo site's stripe down a page's right edge, put there by its load
+# (--on-screen): magenta on the game page, cyan on the others.
+GAME_STRIPE = (0xFF, 0x00, 0xFF)
+PAGE_STRIPE = (0x00, 0xFF, 0xFF)
+STRIPE_ROWS = (100, 250, 400, 550, 700, 850)  # screen rows, one of which crosses each program's view
 BEACON_RE = re.compile(r"^\S+ \S+ /beacon\?page=([\w-]+)(?:&t=(\d+))?")
 
 
@@ -378,6 +385,104 @@ def find_page_origin(display, bar_height, page_width):
     return x, y - (bar_height - 2)
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+# A channel's byte mapped to 1 where it counts as full, or as empty.
+_FULL = bytes(int(v >= 0xE0) for v in range(256))
+_EMPTY = bytes(int(v <= 0x20) for v in range(256))
+
+
+class StripeWatch:
+    """When a page's stripe first reaches the screen: a few screen rows read
+    straight from the X server (Xlib) every couple of milliseconds, in a
+    thread. That is when the player sees the page, whatever the program's
+    own frames say."""
+
+    POLL_S = 0.002
+
+    def __init__(self, display, width):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XDestroyImage = None  # a macro; the image's memory goes with XFree
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise SystemExit("cannot open display %s" % display)
+        self.root = self.x.XDefaultRootWindow(self.dpy)
+        self.width = width
+        self.thread = None
+        self.stopping = None
+        self.seen = None
+
+    def row(self, y):
+        img = self.x.XGetImage(self.dpy, self.root, 0, y, self.width, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not img:
+            return b""
+        try:
+            im = img.contents
+            if im.bits_per_pixel != 32:
+                raise RuntimeError("screen is not 32 bits per pixel")
+            data = ctypes.string_at(im.data, im.bytes_per_line)
+            self.x.XFree(ctypes.c_void_p(im.data))
+        finally:
+            self.x.XFree(ctypes.cast(img, ctypes.c_void_p))
+        return data
+
+    @staticmethod
+    def has_stripe(data, rgb):
+        """Four pixels side by side in the stripe's colour (BGRX pixels)."""
+        masks = []
+        for channel, want in zip((2, 1, 0), rgb):
+            masks.append(int.from_bytes(data[channel::4].translate(_FULL if want else _EMPTY), "big"))
+        m = masks[0] & masks[1] & masks[2]
+        return bool(m & (m >> 8) & (m >> 16) & (m >> 24))
+
+    def start(self, rgb, timeout):
+        """Watches from now on; wait() gives the time the stripe was first seen."""
+        self.stop()
+        self.seen = None
+        deadline = now() + timeout
+        stop = self.stopping = threading.Event()
+
+        def run():
+            while now() < deadline and not stop.is_set():
+                t = now()
+                if any(self.has_stripe(self.row(y), rgb) for y in STRIPE_ROWS):
+                    self.seen = t
+                    return
+                time.sleep(self.POLL_S)
+
+        self.thread = threading.Thread(target=run, daemon=True)
+        self.thread.start()
+
+    def wait(self, timeout):
+        """The time the stripe was first seen, or None when it was not within
+        the watch's or this timeout."""
+        if self.thread:
+            self.thread.join(timeout)
+            if self.thread.is_alive():
+                return None
+        return self.seen
+
+    def stop(self):
+        # One thread at a time talks to the display.
+        if self.thread:
+            self.stopping.set()
+            self.thread.join()
+            self.thread = None
+
+
 def xdotool(display, *args):
     subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)
 
@@ -412,6 +517,7 @@ class Bench:
         if self.display == ":":
             raise SystemExit("Xvfb did not start")
         self.maps = MapWatch(self.display, os.path.join(self.tmp, "xev.log"))
+        self.stripes = StripeWatch(self.display, 1600)
         self.procs.append(self.maps.proc)
 
         # The request log is a FIFO: each line reaches us the moment the
@@ -440,6 +546,8 @@ class Bench:
         self.mini_beacon = "mini-orvl" if s["edition"] == "ORVLPLAY" else "mini-molt"
 
     def stop(self):
+        if getattr(self, "stripes", None):
+            self.stripes.stop()
         for p in reversed(self.procs):
             stop_group(p)
         shutil.rmtree(self.work, ignore_errors=True)
@@ -565,6 +673,7 @@ class Bench:
         grow = program == "floor" and self.o.floor_nav_size == "game"
         proc, err, t0, wall0, home = self.launch(program, "r%d" % rnd,
                                                  stdin=subprocess.PIPE if grow else subprocess.DEVNULL)
+        self.stripes.start(PAGE_STRIPE, self.o.timeout)
         r["busy_before_pct"] = self.busy_before
         try:
             timeout = self.o.timeout
@@ -595,6 +704,11 @@ class Bench:
                 r["exec_shown_ms"] = (shown[0] - t0) * 1000
             else:
                 r["errors"].append("mini page never on screen")
+            seen = self.stripes.wait(self.o.timeout)
+            if seen:
+                r["exec_pixels_ms"] = (seen - t0) * 1000
+            else:
+                r["errors"].append("the mini page's stripe never reached the screen")
             if err.wait_for(lambda l: "devtools" in l and "Cannot start" in l, t0, 0):
                 r["errors"].append("debugging port was busy")
 
@@ -612,6 +726,7 @@ class Bench:
             dwell = self.o.game_dwell[rnd % len(self.o.game_dwell)]
             r["dwell_s"] = dwell
             time.sleep(dwell)
+            self.stripes.start(GAME_STRIPE, self.o.timeout)
             t_click = now()
             err.mark(t_click, "click on #game12")
             xdotool(self.display, "click", "1")
@@ -622,6 +737,13 @@ class Bench:
                 r["game_shown_ms@%g" % dwell] = r["game_shown_ms"]
             elif got:
                 r["errors"].append("game page never on screen")
+            seen = self.stripes.wait(self.o.timeout) if got else None
+            if seen:
+                r["game_pixels_ms"] = (seen - t_click) * 1000
+                r["game_pixels_ms@%g" % dwell] = r["game_pixels_ms"]
+                err.mark(seen, "game page's stripe on screen")
+            elif got:
+                r["errors"].append("the game page's stripe never reached the screen")
             if got:
                 r["game_nav_ms"] = (got[0] - t_click) * 1000
                 err.mark(got[0], "game beacon")
@@ -713,9 +835,9 @@ class Bench:
 
 
 def log_run(r):
-    keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "exec_shown_ms", "pss_kb", "footprint_kb",
+    keys = ("exec_paint_ms", "exec_map_ms", "exec_load_ms", "exec_shown_ms", "exec_pixels_ms", "pss_kb", "footprint_kb",
             "anon_shmem_kb", "pss_anon_shmem_kb", "engine_sharers", "processes", "dwell_s", "game_nav_ms",
-            "game_shown_ms", "game_paint_ms", "idle_cpu_pct", "idle_footprint_kb", "game_idle_cpu_pct",
+            "game_shown_ms", "game_pixels_ms", "game_paint_ms", "idle_cpu_pct", "idle_footprint_kb", "game_idle_cpu_pct",
             "game_idle_footprint_kb")
     parts = ["%s=%.1f" % (k, r[k]) for k in keys + ("busy_before_pct",) if r.get(k) is not None]
     print("round %d %-8s %s%s" % (r["round"], r["program"], " ".join(parts),
@@ -742,14 +864,18 @@ METRICS = [
     # key, title, unit, run kind
     ("exec_paint_ms", "exec → window first painted", "ms", "main"),
     ("exec_load_ms", "exec → mini page loaded", "ms", "main"),
-    ("exec_shown_ms", "exec → mini page on screen (first frame after load)", "ms", "main"),
+    ("exec_pixels_ms", "exec → mini page on screen (its pixels, read from the screen)", "ms", "main"),
+    ("exec_shown_ms", "exec → mini page's first frame after load (the page's own count)", "ms", "main"),
     ("footprint_kb", "process tree footprint (distinct resident pages), 3 s after load", "MiB", "main"),
     ("anon_shmem_kb", "resident anonymous + shared memory, summed", "MiB", "main"),
     ("pss_kb", "process tree PSS, 3 s after load", "MiB", "main"),
     ("pss_anon_shmem_kb", "PSS: anonymous + shared-memory part", "MiB", "main"),
     ("game_nav_ms", "game link → game page loaded", "ms", "main"),
-    ("game_shown_ms", "game link → game page on screen (any rest)", "ms", "main"),
-] + [("game_shown_ms@%g" % d, "game link → game page on screen, %g s rest" % d, "ms", "main") for d in DWELLS] + [
+    ("game_pixels_ms", "game link → game page on screen (its pixels, any rest)", "ms", "main"),
+] + [("game_pixels_ms@%g" % d, "game link → game page on screen, %g s rest" % d, "ms", "main") for d in DWELLS] + [
+    ("game_shown_ms", "game link → game page's first frame after load (the page's own count, any rest)", "ms", "main"),
+] + [("game_shown_ms@%g" % d, "game link → game page's first frame after load, %g s rest" % d, "ms", "main")
+     for d in DWELLS] + [
     ("game_paint_ms", "game link → game window first painted", "ms", "main"),
     ("idle_cpu_pct", "idle CPU on /static", "% of one core", "idle"),
     ("idle_footprint_kb", "footprint, idle on /static", "MiB", "idle"),
@@ -761,7 +887,7 @@ METRICS = [
 TARGETS = [
     ("exec→loaded, launcher / floor", ("launcher", "exec_load_ms"), ("floor", "exec_load_ms"), 1.05),
     ("exec→loaded, launcher / Chromium", ("launcher", "exec_load_ms"), ("chromium", "exec_load_ms"), 0.60),
-    ("exec→on screen, launcher / floor", ("launcher", "exec_shown_ms"), ("floor", "exec_shown_ms"), 1.05),
+    ("exec→on screen, launcher / floor", ("launcher", "exec_pixels_ms"), ("floor", "exec_pixels_ms"), 1.05),
     ("footprint, launcher / floor", ("launcher", "footprint_kb"), ("floor", "footprint_kb"), 1.10),
     ("footprint, launcher / Chromium", ("launcher", "footprint_kb"), ("chromium", "footprint_kb"), 0.75),
     ("idle footprint, launcher / floor", ("launcher", "idle_footprint_kb"), ("floor", "idle_footprint_kb"), 1.05),
@@ -771,8 +897,8 @@ TARGETS = [
     ("game link→loaded, launcher / floor", ("launcher", "game_nav_ms"), ("floor", "game_nav_ms"), 1.2),
     ("idle CPU of the launcher (% of one core)", ("launcher", "idle_cpu_pct"), None, 0.5),
     ("idle CPU of the launcher, game window open (% of one core)", ("launcher", "game_idle_cpu_pct"), None, 0.5),
-] + [("game link→on screen at a %g s rest, launcher / floor" % d, ("launcher", "game_shown_ms@%g" % d),
-      ("floor", "game_shown_ms@%g" % d), 1.2) for d in DWELLS]
+] + [("game link→on screen at a %g s rest, launcher / floor" % d, ("launcher", "game_pixels_ms@%g" % d),
+      ("floor", "game_pixels_ms@%g" % d), 1.2) for d in DWELLS]
 EXTRA_RATIOS = [
     ("exec→painted, launcher / floor", ("launcher", "exec_paint_ms"), ("floor", "exec_paint_ms")),
     ("exec→painted, launcher / Chromium", ("launcher", "exec_paint_ms"), ("chromium", "exec_paint_ms")),
@@ -781,8 +907,13 @@ EXTRA_RATIOS = [
     ("PSS, floor / Chromium", ("floor", "pss_kb"), ("chromium", "pss_kb")),
     ("PSS, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb")),
     ("PSS, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb")),
-    ("exec→on screen, launcher / Chromium", ("launcher", "exec_shown_ms"), ("chromium", "exec_shown_ms")),
-    ("game link→on screen, launcher / Chromium", ("launcher", "game_shown_ms"), ("chromium", "game_shown_ms")),
+    ("exec→on screen, launcher / Chromium", ("launcher", "exec_pixels_ms"), ("chromium", "exec_pixels_ms")),
+    ("game link→on screen, launcher / Chromium", ("launcher", "game_pixels_ms"), ("chromium", "game_pixels_ms")),
+    ("game link→on screen, launcher / baseline", ("launcher", "game_pixels_ms"), ("baseline", "game_pixels_ms")),
+    ("exec→first frame after load (page's count), launcher / floor", ("launcher", "exec_shown_ms"),
+     ("floor", "exec_shown_ms")),
+] + [("game link→first frame after load (page's count) at a %g s rest, launcher / floor" % d,
+      ("launcher", "game_shown_ms@%g" % d), ("floor", "game_shown_ms@%g" % d)) for d in DWELLS] + [
     ("exec→loaded, launcher / baseline", ("launcher", "exec_load_ms"), ("baseline", "exec_load_ms")),
     ("exec→painted, launcher / baseline", ("launcher", "exec_paint_ms"), ("baseline", "exec_paint_ms")),
     ("game link→loaded, launcher / baseline", ("launcher", "game_nav_ms"), ("baseline", "game_nav_ms")),

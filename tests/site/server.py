@@ -476,9 +476,15 @@ EXACT = {
 
 # --on-screen: a second beacon, "<page>-shown", from the first animation frame
 # after the load's. A hidden page gets no frames, so it marks the first frame
-# the player can see.
+# the player can see. The load also puts a stripe down the page's right edge,
+# magenta on the game page and cyan on the others, that a watcher of the
+# screen's pixels can wait for.
 ON_SCREEN_SCRIPT = """<script>
 addEventListener('load', function () {
+  var stripe = document.createElement('div');
+  stripe.style.cssText = 'position:fixed;top:0;right:0;width:6px;height:100%;z-index:2147483647;' +
+    'pointer-events:none;background:' + ('PAGE_ID' === 'game' ? '#ff00ff' : '#00ffff');
+  document.body.appendChild(stripe);
   requestAnimationFrame(function () { requestAnimationFrame(function () {
     var u = '/beacon?page=PAGE_ID-shown&t=' + Date.now();
     if (!(navigator.sendBeacon && navigator.sendBeacon(u))) new Image().src = u;
