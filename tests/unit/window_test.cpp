@@ -114,7 +114,8 @@ TEST_F(WindowTest, AGameLinkOpensAGameWindowThatTakesThePortalsPlace) {
   EXPECT_FALSE(game->isVisible());
   game->m_client->OnLoadEnd(engine.made[1].browser, engine.made[1].url);
   ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }));
-  EXPECT_FALSE(portal->isVisible());
+  // Once the game window has painted: no desktop shows in between.
+  EXPECT_TRUE(WaitFor([&] { return !portal->isVisible(); }));
   // Closing it brings the portal back; nothing is left.
   game->OnTitleBarCommand(20001);
   EXPECT_TRUE(portal->isVisible());
