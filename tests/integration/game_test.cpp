@@ -60,7 +60,8 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   ASSERT_NE(game, nullptr);
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(game->geometry(), area);
-  EXPECT_FALSE(Portal()->isVisible());
+  // Once the game window has painted in its place.
+  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
   EXPECT_EQ(game->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
   // The build's edition, as every other holder of it.
   EXPECT_EQ(game->m_nEdition, BuildEdition());
@@ -117,7 +118,7 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
             GameTitleText(BuildEdition(), kGame12));
   EXPECT_EQ(VexaGameView::LiveCount(), 1);
   EXPECT_EQ(BrowserView::LiveCount(), viewsBefore + 1);
-  EXPECT_FALSE(Portal()->isVisible());
+  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
   // The same lines as a window made on the click: the game page's own rule.
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
   EXPECT_FALSE(TraceSeen(kPlayNotFoundTrace));
