@@ -216,18 +216,9 @@ class SecondLauncherOverGameTest(h.PortalTestCase):
                          h.START_TIMEOUT, "the mini page to load")
             x, y = p.evaluate("(() => { const r = document.getElementById('game12').getBoundingClientRect();"
                               " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
-
-        def game_window():
-            return [w for w in s.windows(h.PORTAL_NAME) if w != self.window]
-
-        def opened():
-            # A view just shown may not take input yet: click until it has.
-            s.click(h.BROWSER_RECT[0] + x, h.BROWSER_RECT[1] + y)
-            with h.contextlib.suppress(AssertionError):
-                return h.wait_until(game_window, 5, "the game window")
-            return False
-
-        return h.wait_until(opened, h.START_TIMEOUT, "a click on the game link to open the game window")[0]
+            h.click_page(s, p, h.BROWSER_RECT[0] + x, h.BROWSER_RECT[1] + y)
+        return h.wait_until(lambda: [w for w in s.windows(h.PORTAL_NAME) if w != self.window], h.START_TIMEOUT,
+                            "the game window")[0]
 
     def test_second_launcher_raises_the_game_window(self):
         s = self.session
