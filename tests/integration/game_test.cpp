@@ -28,6 +28,14 @@ QString Cookies(BrowserView* view) {
   return RunJs(view, QStringLiteral("document.getElementById('cookies').textContent")).toString();
 }
 
+// Windows repaint whenever the window system asks; that is not what these checks are about.
+QStringList TracesBesidesPaints() {
+  QStringList written = Traces();
+  written.removeAll(kPortalPaintTrace);
+  written.removeAll(kGamePaintTrace);
+  return written;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +107,8 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
   EXPECT_FALSE(spare->isVisible());
   EXPECT_EQ(VexaGameView::LiveCount(), 0);
   EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
-  EXPECT_TRUE(Traces().isEmpty()) << Traces().join(QString()).toStdString();
+  // The portal may still be repainting: the last test showed it again.
+  EXPECT_TRUE(TracesBesidesPaints().isEmpty()) << TracesBesidesPaints().join(QString()).toStdString();
 
   // Another game link keeps the one spare.
   ASSERT_TRUE(HoverElement(PortalView(), QStringLiteral("game13")));
@@ -240,7 +249,7 @@ TEST_F(GameTest, CleaningAsksAndOnlyYesDeletesCookies) {
   EXPECT_EQ(BoxesShown().first().text, QStringLiteral("即將清理緩存，是否繼續?"));
   EXPECT_EQ(BoxesShown().first().caption, QStringLiteral("溫馨提示"));
   EXPECT_EQ(BoxesShown().first().owner, game);
-  EXPECT_TRUE(Traces().isEmpty());
+  EXPECT_TRUE(TracesBesidesPaints().isEmpty()) << TracesBesidesPaints().join(QString()).toStdString();
   EXPECT_TRUE(Cookies(view).contains(QStringLiteral("portal=1")));
 
   AnswerNextBoxes({MessageBoxAnswer::Yes});
