@@ -29,17 +29,22 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # "baseline" is another build of the launcher (--baseline), measured the same way.
-PROGRAMS = ("launcher", "baseline", "floor", "chromium")
+# "window" is the floor opening the followed link in a new window of its own,
+# as the launcher opens its game window; only its game link figures differ.
+PROGRAMS = ("launcher", "baseline", "floor", "window", "chromium")
+FLOORS = ("floor", "window")
 LAUNCHERS = ("launcher", "baseline")
 PAINT_LINES = {
     "launcher": "CVexaClientDlg---------1------------------OnPaint-",
     "baseline": "CVexaClientDlg---------1------------------OnPaint-",
     "floor": "vexa_bench_floor: first paint",
+    "window": "vexa_bench_floor: first paint",
 }
 # The game window's paint (the launcher opens one; the others navigate in place).
 GAME_PAINT_LINE = "VexaGameView----------1------------------OnPaint-"
 DEBUG_PORT = 8088
-DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0), "chromium": (0, 0)}
+DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0), "window": (0, 0),
+                  "chromium": (0, 0)}
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
 PARK = (1599, 899)  # pointer position away from every window
 # The launcher's game view: the work area (the whole 1600x900 screen, no panel)
@@ -557,8 +562,9 @@ class Bench:
     def command(self, program, home):
         if program in LAUNCHERS:
             return [self.o.launcher if program == "launcher" else self.o.baseline]
-        if program == "floor":
-            return [self.o.floor] + (["--gl"] if self.o.floor_gl else []) + [self.mini_url]
+        if program in FLOORS:
+            return ([self.o.floor] + (["--gl"] if self.o.floor_gl else []) +
+                    (["--new-window"] if program == "window" else []) + [self.mini_url])
         return [self.o.chromium, "--app=" + self.mini_url, "--user-data-dir=" + os.path.join(home, "chromium"),
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--no-sandbox", "--host-resolver-rules=" + self.rules,
@@ -819,13 +825,15 @@ class Bench:
                     results.append(r)
                     log_run(r)
                     saved(results)
+                # The new-window floor idles as the floor does, with one more window.
+                idlers = [p for p in order if p != "window"]
                 if self.o.idle > 0:
-                    for program in order:
+                    for program in idlers:
                         r = self.idle_run(program, rnd)
                         results.append(r)
                         log_run(r)
                         saved(results)
-                    for program in order:
+                    for program in idlers:
                         r = self.idle_run(program, rnd, "#game12", "game", "game_idle")
                         results.append(r)
                         log_run(r)
@@ -910,6 +918,9 @@ EXTRA_RATIOS = [
     ("exec→on screen, launcher / Chromium", ("launcher", "exec_pixels_ms"), ("chromium", "exec_pixels_ms")),
     ("game link→on screen, launcher / Chromium", ("launcher", "game_pixels_ms"), ("chromium", "game_pixels_ms")),
     ("game link→on screen, launcher / baseline", ("launcher", "game_pixels_ms"), ("baseline", "game_pixels_ms")),
+    ("game link→loaded, launcher / new-window floor", ("launcher", "game_nav_ms"), ("window", "game_nav_ms")),
+] + [("game link→on screen at a %g s rest, launcher / new-window floor" % d, ("launcher", "game_pixels_ms@%g" % d),
+      ("window", "game_pixels_ms@%g" % d)) for d in DWELLS] + [
     ("exec→first frame after load (page's count), launcher / floor", ("launcher", "exec_shown_ms"),
      ("floor", "exec_shown_ms")),
 ] + [("game link→first frame after load (page's count) at a %g s rest, launcher / floor" % d,
@@ -1089,7 +1100,7 @@ def main():
     ap.add_argument("--calm-busy", type=float, default=40.0,
                     help="before each launch, wait for a second with the machine at most this %% busy")
     ap.add_argument("--calm-wait", type=float, default=10.0, help="... but no longer than this many seconds")
-    ap.add_argument("--programs", default="launcher,floor,chromium",
+    ap.add_argument("--programs", default="launcher,floor,window,chromium",
                     help="comma-separated subset of " + ",".join(PROGRAMS) + " (baseline comes with --baseline)")
     ap.add_argument("--launcher", default=os.path.join(ROOT, "build/VexaClient"))
     ap.add_argument("--floor", default=next(

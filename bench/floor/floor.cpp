@@ -10,15 +10,24 @@
 //                 harness clicks there in every program)
 //   size W H      resize the window and its view to W x H
 //   quit
+//
+// --new-window: a link followed in the first window opens in a window of its
+// own instead, shown at once over the screen's work area with a new view below
+// a 30-pixel strip, the way the launcher opens a game window. The first window
+// stays as it is.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,6 +91,31 @@ void ConfigureGraphics() {
   }
 }
 
+// Followed links open in new windows (--new-window); the windows are kept in
+// `windows`, which must go before the profile.
+class NewWindowPage : public QWebEnginePage {
+ public:
+  NewWindowPage(QWebEngineProfile* profile, QObject* parent, std::vector<std::unique_ptr<QWidget>>& windows)
+      : QWebEnginePage(profile, parent), m_windows(windows) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    if (!isMainFrame || type != NavigationTypeLinkClicked) return true;
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    window->setGeometry(screen ? screen->availableGeometry() : QRect(0, 0, 1600, 900));
+    auto* view = new QWebEngineView(profile(), window.get());
+    view->setGeometry(0, 30, window->width(), window->height() - 30);
+    window->show();
+    view->load(url);
+    m_windows.push_back(std::move(window));
+    return false;
+  }
+
+ private:
+  std::vector<std::unique_ptr<QWidget>>& m_windows;
+};
+
 bool HasGpuRenderNode() {
   return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }
@@ -98,8 +132,9 @@ int main(int argc, char** argv) {
 
   QStringList args = QCoreApplication::arguments();
   args.removeAll(QStringLiteral("--gl"));
+  const bool openInNewWindows = args.removeAll(QStringLiteral("--new-window")) > 0;
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: vexa_bench_floor [--gl] URL [PROFILE_DIR]\n");
+    std::fprintf(stderr, "usage: vexa_bench_floor [--gl] [--new-window] URL [PROFILE_DIR]\n");
     return 2;
   }
   const QString store =
@@ -111,9 +146,11 @@ int main(int argc, char** argv) {
   profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   if (!HasGpuRenderNode()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+  std::vector<std::unique_ptr<QWidget>> opened;  // before the window: its page refers to it
   QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
   window.setGeometry(0, 0, 636, 418);
   auto* view = new QWebEngineView(profile, &window);
+  if (openInNewWindows) view->setPage(new NewWindowPage(profile, view, opened));
   view->setGeometry(0, 0, 636, 418);
   FirstPaint firstPaint(&window);
   app.installEventFilter(&firstPaint);
