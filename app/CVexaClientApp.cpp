@@ -78,11 +78,13 @@ CVexaClientApp::~CVexaClientApp() {
 }
 
 int CVexaClientApp::InitInstance(int& argc, char** argv) {
-  // The pictures decode while the toolkit starts: the portal's first (they
-  // stand between the start and its first paint), then the game window's.
+  // The pictures are read while the toolkit starts and decoded once it is
+  // up: the portal's first (they stand between the start and its first
+  // paint), then the game window's.
   PreloadArt(LauncherArtPaths());
   ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
+  DecodePreloadedArt();
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
   // The engine's helper processes are this executable.

@@ -3,11 +3,14 @@
 #include <QImage>
 #include <QStringList>
 
-// The launcher's pictures, decoded ahead of use: one worker thread decodes
-// the listed resources in order while the main thread goes on (the
-// toolkit's start-up), and a picture asked for waits only for itself.
-// Call these from the main thread.
+// The launcher's pictures, decoded ahead of use: one worker thread reads the
+// listed resources while the main thread goes on (the toolkit's start-up),
+// decodes them in order once the toolkit is up (DecodePreloadedArt), and a
+// picture asked for waits only for itself. Call these from the main thread.
 void PreloadArt(const QStringList& paths);
+// The application object exists: the pictures may be decoded now. Decoding
+// while it is being made could crash the start (the decoders' plugin paths).
+void DecodePreloadedArt();
 // The picture at a resource path: preloaded, or decoded now. Null when
 // there is no such picture.
 QImage ArtImage(const QString& path);

@@ -273,14 +273,30 @@ TEST_F(WindowTest, TheGamePageTakesTheWholeScreenAndGivesItBack) {
   EXPECT_EQ(engine.rects.back().second, GameBrowserRect(before.width(), before.height()));
 }
 
+// Read before the toolkit starts (as the launcher does, in main below),
+// decoded once it is up: the same pictures as decoding them now; a missing
+// one stays missing.
+const QStringList kArtReadAtStart = {BitmapPath(kPortalSkinBitmap), PngPath(173), PngPath(174),
+                                     BitmapPath(129), QStringLiteral(":/bitmaps/no-such-picture.bmp")};
+
+TEST(ArtAtStart, PicturesReadBeforeTheToolkitMatchDirectDecoding) {
+  for (const QString& path : kArtReadAtStart) EXPECT_EQ(ArtImage(path), QImage(path)) << path.toStdString();
+  EXPECT_FALSE(ArtImage(BitmapPath(kPortalSkinBitmap)).isNull());
+  EXPECT_TRUE(ArtImage(kArtReadAtStart.last()).isNull());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // No display: the toolkit draws into memory.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  PreloadArt(kArtReadAtStart);
   QApplication app(argc, argv);
+  DecodePreloadedArt();
   QApplication::setQuitOnLastWindowClosed(false);
   InitArtResources();
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  FinishArtPreloads();  // before the toolkit goes, as the launcher does
+  return code;
 }
