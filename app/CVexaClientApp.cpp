@@ -14,6 +14,7 @@
 #include "app/StartupRules.h"
 #include "engine/HangRules.h"
 #include "engine/qt/QtRuntime.h"
+#include "engine/qt/SharedGlContext.h"
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
 #include "platform/QtDesktop.h"
@@ -61,8 +62,15 @@ void ConfigureGraphics() {
     // Without GL the engine's views draw with the software scene graph.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   } else {
-    // The engine shares its GL context with the toolkit's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (MachineHasGpuRenderNode()) {
+      // The engine shares its GL context with the toolkit's, whose views
+      // draw its frames through GL.
+      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    } else {
+      // Windows and views draw in software; only the engine's pages (WebGL)
+      // use GL, so loading the driver waits for the engine's start.
+      ReserveSharedGlContext();
+    }
     // Without a home folder its shader cache would land at the root.
     if (!HasCacheHome(qgetenv("XDG_CACHE_HOME"), qgetenv("HOME")))
       QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

@@ -11,6 +11,7 @@
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
 #include "engine/qt/QtRequestGuard.h"
+#include "engine/qt/SharedGlContext.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFolder.h"
 #include "platform/Trace.h"
@@ -73,6 +74,10 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   } else {
     qunsetenv(kDebugEnv);
   }
+
+  // The engine takes GL for its pages from this context as it makes its
+  // own, with the first profile.
+  MakeSharedGlContext();
 
   const ProfileClaim claim = ClaimProfileFolder(settings.cache_path);
   if (claim.state != ProfileState::Ready) {
