@@ -33,9 +33,10 @@ void ReserveSharedGlContext() {
 bool MakeSharedGlContext() {
   QOpenGLContext* context = qt_gl_global_share_context();
   if (!context) return false;
-  if (context == g_reserved && !context->isValid()) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (context == g_reserved && !context->isValid() && screen) {
     // Made before there was a screen to take.
-    context->setScreen(QGuiApplication::primaryScreen());
+    context->setScreen(screen);
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
   }
