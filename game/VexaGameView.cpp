@@ -16,6 +16,7 @@
 #include "platform/ArtCache.h"
 #include "platform/Desktop.h"
 #include "platform/Later.h"
+#include "platform/Minimize.h"
 #include "platform/PictureButton.h"
 #include "platform/Trace.h"
 
@@ -206,7 +207,7 @@ void VexaGameView::OnTitleBarCommand(int id) {
       activateWindow();
       break;
     case GameAction::Minimize:
-      showMinimized();
+      MinimizeWindow(this);
       break;
     case GameAction::Reload:
       m_client->ReloadByUser(m_client->GetBrowser());

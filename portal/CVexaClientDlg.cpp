@@ -20,6 +20,7 @@
 #include "platform/ArtCache.h"
 #include "platform/Desktop.h"
 #include "platform/Later.h"
+#include "platform/Minimize.h"
 #include "platform/PictureButton.h"
 #include "platform/Trace.h"
 #include "portal/PortalCommands.h"
@@ -204,7 +205,7 @@ void CVexaClientDlg::OnPortalCommand(int id) {
       OnClose();
       break;
     case PortalAction::Minimize:
-      showMinimized();
+      MinimizeWindow(this);
       break;
     case PortalAction::OpenPage:
       OpenInUserBrowser(m_desktop, c.address);

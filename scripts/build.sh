@@ -2,8 +2,8 @@
 # Configures and builds into ${BUILD_DIR:-build}; extra arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/build.sh "$@"
 build="${BUILD_DIR:-build}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >&2
-fi
+vexa_configure "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
 cmake --build "$build" >&2

@@ -5,6 +5,8 @@
 # same with a bigger number. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/fuzz.sh "$@"
 root="$PWD"
 seconds="${1:-20}"
 [ $# -gt 0 ] && shift
@@ -12,19 +14,9 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 artifacts="${FUZZ_ARTIFACTS:-$root/$build/fuzz-artifacts}"
 
 scripts/install-deps.sh
-# clang and its libFuzzer runtime.
-if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok"; then
-  echo "Installing: clang libclang-rt-14-dev" >&2
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >&2
-fi
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVEXA_FUZZ=ON -DVEXA_BUILD_TESTS=OFF >&2
-fi
+# (clang and its libFuzzer runtime are in the package list.)
+CC=clang CXX=clang++ vexa_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEXA_FUZZ=ON -DVEXA_BUILD_TESTS=OFF
 # Only the fuzz targets: the windows and the engine are not fuzzed.
 cmake --build "$build" --target fuzz_all >&2
 

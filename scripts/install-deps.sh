@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the demo need (Debian 12); installs
-# nothing when everything is there already.
+# Installs what the build, the tests and the demo need (scripts/packages.txt);
+# installs nothing when everything is there already. On Debian 13 or newer it
+# installs into this machine, the engine from the release's backports; on an
+# older Debian it makes or refreshes the project's Debian 13 root instead.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/install-deps.sh "$@"
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebengine-controlsdelegates
-  libgl-dev libgl1-mesa-dri libglx-mesa0 libgtest-dev libsodium-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
-  fonts-arphic-uming python3 curl
-  nodejs
-  dpkg-dev desktop-file-utils lintian
-)
+mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/packages.txt)
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
@@ -25,5 +22,18 @@ echo "Installing: ${missing[*]}" >&2
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+# Debian 13's own engine is 6.8; its backports carry the newest one built for it.
+if [ "$codename" = trixie ] && ! grep -rqs "trixie-backports" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "Adding trixie-backports for Qt WebEngine (/etc/apt/sources.list.d/vexaclient-backports.list)" >&2
+  mirror="$(grep -rhs '^deb .* trixie ' /etc/apt/sources.list /etc/apt/sources.list.d/ | awk '{print $2; exit}')"
+  [ -n "$mirror" ] || mirror="$(grep -rhs -A3 '^URIs:' /etc/apt/sources.list.d/*.sources | awk '/^URIs:/ {print $2; exit}')"
+  echo "deb ${mirror:-http://deb.debian.org/debian} trixie-backports main" |
+    "${sudo[@]}" tee /etc/apt/sources.list.d/vexaclient-backports.list > /dev/null
+fi
+if [ "$codename" = trixie ] && [ ! -f /etc/apt/preferences.d/vexaclient-engine.pref ]; then
+  printf 'Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n' |
+    "${sudo[@]}" tee /etc/apt/preferences.d/vexaclient-engine.pref > /dev/null
+fi
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

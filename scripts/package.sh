@@ -4,6 +4,8 @@
 #   scripts/package.sh -DVEXA_EDITION=MOLTPLAY -DVEXA_PACKAGE_MAINTAINER="Name <address>"
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/package.sh "$@"
 build="${PKG_BUILD_DIR:-build-pkg}"
 
 for tool in dpkg-shlibdeps dpkg-buildflags gzip; do

@@ -5,6 +5,8 @@
 # and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/run-demo.sh "$@"
 root="$PWD"
 scripts/install-deps.sh
 scripts/build.sh

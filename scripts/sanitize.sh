@@ -4,12 +4,12 @@
 # tests, there. Extra arguments go to both ctest runs (e.g. -R portal).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/platform.sh
+vexa_use_debian13 scripts/sanitize.sh "$@"
 build="${ASAN_BUILD_DIR:-build-asan}"
 
 scripts/install-deps.sh
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON >&2
-fi
+vexa_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON
 cmake --build "$build" >&2
 
 # Chromium refuses to run as root with its sandbox; tests only.

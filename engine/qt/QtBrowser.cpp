@@ -14,6 +14,7 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEnginePermission>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -38,6 +39,9 @@ namespace {
 
 std::atomic<WindowHandle> g_nextHandle{1};
 std::atomic<int> g_liveViews{0};
+
+// Left of any parent a launcher window has.
+constexpr int kParkedOffset = 100000;
 
 QString EngineUrlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
@@ -273,8 +277,8 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
                            m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen));
   connect(this, &QWebEnginePage::fullScreenRequested, this,
           [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(request); });
-  connect(this, &QWebEnginePage::featurePermissionRequested, this,
-          [this](const QUrl& origin, Feature feature) { OnFeaturePermissionRequested(origin, feature); });
+  connect(this, &QWebEnginePage::permissionRequested, this,
+          [this](QWebEnginePermission permission) { OnPermissionRequested(permission); });
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
@@ -361,11 +365,13 @@ void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
   m_view->Client()->OnFullscreenModeChange(m_view->Handle(), m_fullscreen);
 }
 
-void BrowserPage::OnFeaturePermissionRequested(const QUrl& origin, Feature feature) {
+void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
   // Other features stay unanswered, as they were.
-  if (feature != MouseLock) return;
-  const bool grant = m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::PointerLock);
-  setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
+  if (permission.permissionType() != QWebEnginePermission::PermissionType::MouseLock) return;
+  if (m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::PointerLock))
+    permission.grant();
+  else
+    permission.deny();
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
@@ -422,11 +428,17 @@ BrowserView::~BrowserView() {
 int BrowserView::LiveCount() { return g_liveViews.load(); }
 
 void BrowserView::ShowWhenLoaded(int maxWaitMs) {
+  // Shown at once, at its size, but outside its parent until then: the
+  // engine lays a hidden view's page out at 0x0 (6.10), and a page that
+  // lays itself out at load would keep that.
+  const QPoint place = pos();
+  move(place.x() - kParkedOffset, place.y());
+  show();
   m_showPending = true;
-  auto reveal = [this] {
+  auto reveal = [this, place] {
     if (!m_showPending) return;
     m_showPending = false;
-    show();
+    move(place);
   };
   connect(m_page, &QWebEnginePage::loadFinished, this, reveal, Qt::SingleShotConnection);
   QTimer::singleShot(maxWaitMs, this, reveal);

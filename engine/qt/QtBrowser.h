@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEnginePermission>
 #include <QWebEngineView>
 #include <memory>
 
@@ -86,7 +87,7 @@ class BrowserPage : public QWebEnginePage {
   bool AdmitDialog();
   void DialogClosed();
   void OnFullScreenRequested(QWebEngineFullScreenRequest& request);
-  void OnFeaturePermissionRequested(const QUrl& origin, Feature feature);
+  void OnPermissionRequested(QWebEnginePermission permission);
   BrowserView* m_view;
   DialogGate m_dialogs;
   bool m_fullscreen = false;

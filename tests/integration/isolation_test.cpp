@@ -78,8 +78,9 @@ const Attack kAttacks[] = {
     {"endpoint_fetch", "fetch", "{DEBUG}/json/version", "webSocketDebuggerUrl", Expect::Refused, kLocalReads,
      true},
     {"endpoint_xhr", "xhr", "{DEBUG}/json", "webSocketDebuggerUrl", Expect::Refused, kLocalReads, true},
-    {"endpoint_frame", "frame", "{DEBUG}/json/version", "webSocketDebuggerUrl", Expect::Refused, kLocalReads,
-     true},
+    // The engine's endpoint forbids every framing of its pages (frame-ancestors 'none').
+    {"endpoint_frame", "frame", "{DEBUG}/json/version", "webSocketDebuggerUrl", Expect::Refused,
+     Expect::Refused, true},
     {"endpoint_socket", "socket", "{SOCKET}", "open", Expect::Refused, Expect::Reads, true},
     {"endpoint_short_ipv4", "fetch", "http://127.1:{PORT}/json/version", "webSocketDebuggerUrl",
      Expect::Refused, Expect::Either, true},

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The project's Debian 13 root, for hosts on an older Debian: made from the
+# host's configured Debian mirror, kept between runs, made again when the
+# package list changes. The host's own apt sources are never touched.
+#
+#   scripts/debian13-root.sh ensure          makes the root when it is missing or stale
+#   scripts/debian13-root.sh run CMD [ARG]   runs CMD inside it, from the same folder
+#   scripts/debian13-root.sh path            prints where it lives
+#
+# Inside, the project folder (at the same path), /tmp (with the X display's
+# socket), /dev (with /dev/shm), /proc and /sys are the host's, so a display
+# on the host shows the launcher and the tests' Xvfb works as natively.
+# Settings: VEXA_DEBIAN13_ROOT (the folder), VEXA_DEBIAN_MIRROR and
+# VEXA_DEBIAN_SECURITY_MIRROR (default: the host's own).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+project="$(cd "$here/.." && pwd)"
+root="${VEXA_DEBIAN13_ROOT:-/var/lib/vexaclient-dev/debian13}"
+suite=trixie
+
+die() {
+  echo "debian13-root: $*" >&2
+  exit 1
+}
+
+need_root_user() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  if command -v sudo > /dev/null && sudo -n true 2> /dev/null; then
+    return 1
+  fi
+  cat >&2 << EOF
+This machine runs Debian $(. /etc/os-release && echo "${VERSION_ID:-?}"); VexaClient builds and runs on
+Debian 13's Qt WebEngine. The scripts make a Debian 13 root for it in
+$root (about 1.5 GB, once), which needs root rights. Either run the same
+command as root (sudo $0 ... or sudo -E scripts/run-demo.sh), or build on
+Debian 13 or newer, where the scripts run natively.
+EOF
+  exit 1
+}
+
+# The first mirror of the host's sources that serves the host's own release
+# (and its security suite), in either sources format.
+host_mirror() {
+  local codename want="$1"
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2> /dev/null |
+    awk -v s="$codename$want" '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == s) { print $i; exit } }'
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v s="$codename$want" '
+      /^[ \t]*$/ { if (ok && uri != "") { print uri; exit } ok = 0; uri = ""; next }
+      tolower($1) == "uris:" { uri = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == s) ok = 1 }
+      END { if (ok && uri != "") print uri }' "$f"
+  done
+}
+
+mirror="${VEXA_DEBIAN_MIRROR:-$(host_mirror "" | head -n1)}"
+security="${VEXA_DEBIAN_SECURITY_MIRROR:-$(host_mirror -security | head -n1)}"
+mirror="${mirror:-http://deb.debian.org/debian}"
+security="${security:-http://deb.debian.org/debian-security}"
+
+packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt"; }
+# What the root is made from; a change makes it again.
+recipe() {
+  printf 'suite %s\nmirror %s\nsecurity %s\nrecipe 1\n' "$suite" "$mirror" "$security"
+  packages
+}
+wanted_stamp() { recipe | sha256sum | cut -d' ' -f1; }
+
+make_root() {
+  local new="$root.new"
+  command -v mmdebstrap > /dev/null || {
+    echo "Installing mmdebstrap (host's own release)" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >&2
+  }
+  rm -rf "$new"
+  mkdir -p "$(dirname "$root")"
+  echo "Making the Debian 13 root in $root from $mirror (a few minutes, once)" >&2
+  local started=$SECONDS
+  # The engine, and only the engine, from backports: the newest Debian ships
+  # for this release.
+  mmdebstrap --mode=root --variant=minbase --format=directory \
+    --aptopt='APT::Install-Recommends "false"' --aptopt='Acquire::Languages "none"' \
+    --dpkgopt='path-exclude=/usr/share/man/*' \
+    --setup-hook='mkdir -p "$1/etc/apt/preferences.d" && printf "Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n" > "$1/etc/apt/preferences.d/vexaclient-engine.pref"' \
+    --include="$(packages | paste -sd,)" \
+    "$suite" "$new" \
+    "deb $mirror $suite main" "deb $mirror $suite-updates main" \
+    "deb $mirror $suite-backports main" "deb $security $suite-security main" >&2
+  # Locales the tests use.
+  printf 'C.UTF-8 UTF-8\nen_US.UTF-8 UTF-8\nzh_CN.UTF-8 UTF-8\nzh_TW.UTF-8 UTF-8\n' > "$new/etc/locale.gen"
+  chroot "$new" locale-gen > /dev/null
+  wanted_stamp > "$new/.vexaclient-root"
+  rm -rf "$root"
+  mv "$new" "$root"
+  echo "Debian 13 root ready in $((SECONDS - started)) s: $root" >&2
+}
+
+ensure() {
+  need_root_user || exec sudo -E "$0" ensure
+  mkdir -p "$(dirname "$root")"
+  exec 8> "$root.lock"
+  flock 8
+  if [ ! -f "$root/.vexaclient-root" ] || [ "$(cat "$root/.vexaclient-root")" != "$(wanted_stamp)" ]; then
+    make_root
+  fi
+}
+
+run() {
+  [ $# -gt 0 ] || die "usage: $0 run COMMAND [ARG...]"
+  need_root_user || exec sudo -E "$0" run "$@"
+  ensure
+  flock -s 8 # shared: no remake while a run is inside
+  cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
+  cp /etc/hosts "$root/etc/hosts"
+  # It trusts what the host trusts (a local proxy's authority, say).
+  if [ -f /etc/ssl/certs/ca-certificates.crt ] && ! cmp -s /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"; then
+    cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+  fi
+  local cwd xauth=""
+  cwd="$(pwd)"
+  if [ -n "${DISPLAY:-}" ]; then
+    xauth="${XAUTHORITY:-${HOME:-/root}/.Xauthority}"
+    [ -f "$xauth" ] || xauth=""
+  fi
+  # A mount namespace of its own: every mount goes when the last process in it ends.
+  exec unshare --mount --propagation private -- /bin/bash -c '
+    set -e
+    root="$1" project="$2" cwd="$3" xauth="$4"
+    shift 4
+    mount --rbind /dev "$root/dev"
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --bind /tmp "$root/tmp"
+    mkdir -p "$root$project"
+    mount --bind "$project" "$root$project"
+    if [ -n "$xauth" ] && [ "${xauth#/tmp/}" = "$xauth" ]; then
+      mkdir -p "$root$(dirname "$xauth")"
+      touch "$root$xauth"
+      mount --bind "$xauth" "$root$xauth"
+    fi
+    [ -n "$xauth" ] && export XAUTHORITY="$xauth"
+    export VEXA_IN_ROOT=1 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    unset PYTHONPATH PYENV_ROOT PYENV_VERSION VIRTUAL_ENV
+    exec chroot "$root" /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$cwd" "$@"
+  ' vexa-root "$root" "$project" "$cwd" "$xauth" "$@"
+}
+
+case "${1:-}" in
+  ensure) ensure ;;
+  run) shift && run "$@" ;;
+  path) echo "$root" ;;
+  *) die "usage: $0 ensure | run COMMAND [ARG...] | path" ;;
+esac

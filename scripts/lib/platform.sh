@@ -1,0 +1,35 @@
+# Sourced by the entry scripts. The launcher needs Debian 13's engine: on an
+# older Debian the calling script runs again inside the project's Debian 13
+# root (scripts/debian13-root.sh), which it makes on first use.
+# Usage, from the project folder: vexa_use_debian13 scripts/NAME.sh "$@"
+vexa_host_is_old_debian() {
+  [ -r /etc/os-release ] || return 1
+  local id ver
+  id="$(. /etc/os-release && echo "${ID:-}")"
+  ver="$(. /etc/os-release && echo "${VERSION_ID:-}")"
+  # testing and unstable carry no VERSION_ID: they are newer.
+  [ "$id" = debian ] && [ -n "$ver" ] && [ "${ver%%.*}" -lt 13 ]
+}
+
+vexa_use_debian13() {
+  [ -n "${VEXA_IN_ROOT:-}" ] && return 0
+  vexa_host_is_old_debian || return 0
+  local here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"  # scripts/
+  exec "$here/debian13-root.sh" run "$here/../$1" "${@:2}"
+}
+
+# vexa_configure BUILD_DIR CMAKE_ARG...: configures the folder when it has not
+# been, or was for other settings or another engine (a folder made on one
+# platform is never reused on another).
+vexa_configure() {
+  local build="$1" stamp
+  shift
+  stamp="$(. /etc/os-release && echo "${ID:-}-${VERSION_CODENAME:-}") engine=$(dpkg-query -W -f='${Version}' libqt6webenginecore6 2> /dev/null) CC=${CC:-} CXX=${CXX:-} $*"
+  if [ -f "$build/build.ninja" ] && [ "$(cat "$build/.vexa-configured" 2> /dev/null)" = "$stamp" ]; then
+    return 0
+  fi
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  cmake -S . -B "$build" -G Ninja "$@" >&2
+  printf '%s' "$stamp" > "$build/.vexa-configured"
+}
