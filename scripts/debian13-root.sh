@@ -83,7 +83,6 @@ make_root() {
   # for this release.
   mmdebstrap --mode=root --variant=minbase --format=directory \
     --aptopt='APT::Install-Recommends "false"' --aptopt='Acquire::Languages "none"' \
-    --dpkgopt='path-exclude=/usr/share/man/*' \
     --setup-hook='mkdir -p "$1/etc/apt/preferences.d" && printf "Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n" > "$1/etc/apt/preferences.d/vexaclient-engine.pref"' \
     --include="$(packages | paste -sd,)" \
     "$suite" "$new" \

@@ -1,7 +1,7 @@
-"""A CDP client from npm (puppeteer-core) drives the portal over the debugging endpoint.
+"""CDP clients from npm (puppeteer-core, playwright-core) drive the portal over the debugging endpoint.
 
-Runs the example of the README's automation section as it stands. The client
-is installed with npm into the build folder; it downloads no browser.
+Runs the examples of the README's automation section as they stand. The
+clients are installed with npm into the build folder; they download no browser.
 """
 
 import os
@@ -15,7 +15,7 @@ import harness as h
 
 EXAMPLE = h.ROOT / "tests" / "automation"
 CLIENT_DIR = pathlib.Path(os.environ.get("VEXA_AUTOMATION_DIR", h.LAUNCHER.parent / "automation"))
-FILES = ("package.json", "package-lock.json", "portal_example.mjs")
+FILES = ("package.json", "package-lock.json", "portal_example.mjs", "playwright_example.mjs")
 
 
 def install_client():
@@ -29,7 +29,8 @@ def install_client():
         if not target.exists() or target.read_bytes() != source.read_bytes():
             shutil.copyfile(source, target)
             changed = True
-    if changed or not (CLIENT_DIR / "node_modules" / "puppeteer-core").is_dir():
+    installed = all((CLIENT_DIR / "node_modules" / m).is_dir() for m in ("puppeteer-core", "playwright-core"))
+    if changed or not installed:
         r = subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=CLIENT_DIR, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=600)
         if r.returncode != 0:
@@ -52,13 +53,14 @@ class AutomationClientTest(h.PortalTestCase):
         install_client()
         return super().start()
 
-    def test_puppeteer_core_evaluates_takes_a_screenshot_and_clicks(self):
+    def run_example(self, script):
+        """Runs one example against the portal; its output."""
         s = self.session
         s.debug_page(self.launcher)  # the endpoint lists the portal
         clicks_before = s.beacons().get("static", 0)
-        shot = s.dir / "portal.png"
+        shot = s.dir / (script + ".png")
         env = dict(os.environ, VEXA_DEBUG_PORT=str(h.DEBUG_PORT), VEXA_SCREENSHOT=str(shot))
-        r = subprocess.run(["node", str(CLIENT_DIR / "portal_example.mjs")], cwd=CLIENT_DIR, env=env,
+        r = subprocess.run(["node", str(CLIENT_DIR / script)], cwd=CLIENT_DIR, env=env,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=h.START_TIMEOUT)
         out = r.stdout.decode(errors="replace")
         self.assertEqual(r.returncode, 0, "example failed:\n%s\n%s" % (out, r.stderr.decode(errors="replace")))
@@ -68,6 +70,21 @@ class AutomationClientTest(h.PortalTestCase):
         self.assertIn("now at: http://%s/static" % h.WEB_HOST, out)
         s.wait_beacon("static", clicks_before + 1, h.SHORT_TIMEOUT)
         self.assertTrue(self.launcher.running())
+
+    def test_clients_evaluate_take_a_screenshot_and_click(self):
+        for script in ("portal_example.mjs", "playwright_example.mjs"):
+            with self.subTest(script=script):
+                self.run_example(script)
+                self.home()
+
+    def home(self):
+        """The portal's home button, clicked: the mini page again for the next client."""
+        s = self.session
+        loads = s.beacons().get(h.MINI_BEACON, 0)
+        px, py = s.geometry(self.window)[:2]
+        r = h.button("home").rect
+        s.click(px + (r[0] + r[2]) // 2, py + (r[1] + r[3]) // 2)
+        s.wait_beacon(h.MINI_BEACON, loads + 1, h.SHORT_TIMEOUT)
 
 
 if __name__ == "__main__":

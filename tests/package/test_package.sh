@@ -154,8 +154,9 @@ if entry Categories | grep -Eq '(^|;)Game;'; then pass "desktop entry is in Cate
 
 # ---- the installed accounts command ----
 cfg="$work/config"
-got="$(env -i HOME="$work" XDG_CONFIG_HOME="$cfg" /usr/bin/vexa-accounts path 2>&1)"
-if [ "$got" = "$cfg/VexaClient/accounts" ]; then pass "vexa-accounts path"; else fail "vexa-accounts path" "$got"; fi
+# The path on standard output; the toolkit may warn on standard error (a C locale).
+got="$(env -i HOME="$work" XDG_CONFIG_HOME="$cfg" /usr/bin/vexa-accounts path 2> "$work/path.err")"
+if [ "$got" = "$cfg/VexaClient/accounts" ]; then pass "vexa-accounts path"; else fail "vexa-accounts path" "$got $(cat "$work/path.err")"; fi
 printf 'secret\n' | env -i HOME="$work" XDG_CONFIG_HOME="$cfg" /usr/bin/vexa-accounts add alice > "$work/accounts.log" 2>&1
 mode="$(stat -c %a "$cfg/VexaClient/accounts" 2>&1)"
 if [ "$mode" = 600 ]; then pass "vexa-accounts add writes a private file"; else fail "vexa-accounts add writes a private file" "$mode $(cat "$work/accounts.log")"; fi
