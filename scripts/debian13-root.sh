@@ -11,12 +11,19 @@
 # socket), /dev (with /dev/shm), /proc and /sys are the host's, so a display
 # on the host shows the launcher and the tests' Xvfb works as natively.
 # Settings: VEXA_DEBIAN13_ROOT (the folder), VEXA_DEBIAN_MIRROR and
-# VEXA_DEBIAN_SECURITY_MIRROR (default: the host's own).
+# VEXA_DEBIAN_SECURITY_MIRROR (default: the host's own), VEXA_ENGINE_SUITE
+# (where the engine comes from: trixie-backports, or trixie for the release's
+# own, oldest supported engine, in a root of its own).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 project="$(cd "$here/.." && pwd)"
-root="${VEXA_DEBIAN13_ROOT:-/var/lib/vexaclient-dev/debian13}"
 suite=trixie
+engine_suite="${VEXA_ENGINE_SUITE:-$suite-backports}"
+case "$engine_suite" in
+  "$suite-backports") root="${VEXA_DEBIAN13_ROOT:-/var/lib/vexaclient-dev/debian13}" ;;
+  "$suite") root="${VEXA_DEBIAN13_ROOT:-/var/lib/vexaclient-dev/debian13-own-engine}" ;;
+  *) echo "debian13-root: VEXA_ENGINE_SUITE is $suite-backports or $suite" >&2 && exit 1 ;;
+esac
 
 die() {
   echo "debian13-root: $*" >&2
@@ -64,6 +71,7 @@ packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt"; }
 # What the root is made from; a change makes it again.
 recipe() {
   printf 'suite %s\nmirror %s\nsecurity %s\nrecipe 1\n' "$suite" "$mirror" "$security"
+  [ "$engine_suite" = "$suite-backports" ] || printf 'engine %s\n' "$engine_suite"
   packages
 }
 wanted_stamp() { recipe | sha256sum | cut -d' ' -f1; }
@@ -81,9 +89,11 @@ make_root() {
   local started=$SECONDS
   # The engine, and only the engine, from backports: the newest Debian ships
   # for this release.
+  local pin='mkdir -p "$1/etc/apt/preferences.d" && printf "Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n" > "$1/etc/apt/preferences.d/vexaclient-engine.pref"'
+  [ "$engine_suite" = "$suite-backports" ] || pin=true
   mmdebstrap --mode=root --variant=minbase --format=directory \
     --aptopt='APT::Install-Recommends "false"' --aptopt='Acquire::Languages "none"' \
-    --setup-hook='mkdir -p "$1/etc/apt/preferences.d" && printf "Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n" > "$1/etc/apt/preferences.d/vexaclient-engine.pref"' \
+    --setup-hook="$pin" \
     --include="$(packages | paste -sd,)" \
     "$suite" "$new" \
     "deb $mirror $suite main" "deb $mirror $suite-updates main" \
@@ -97,13 +107,20 @@ make_root() {
   echo "Debian 13 root ready in $((SECONDS - started)) s: $root" >&2
 }
 
+stale() { [ ! -f "$root/.vexaclient-root" ] || [ "$(cat "$root/.vexaclient-root")" != "$(wanted_stamp)" ]; }
+
+# Leaves a shared lock on fd 8: runs go on side by side; a remake waits for
+# every run inside to end.
 ensure() {
   need_root_user || exec sudo -E "$0" ensure
   mkdir -p "$(dirname "$root")"
   exec 8> "$root.lock"
-  flock 8
-  if [ ! -f "$root/.vexaclient-root" ] || [ "$(cat "$root/.vexaclient-root")" != "$(wanted_stamp)" ]; then
-    make_root
+  flock -s 8
+  if stale; then
+    flock -u 8
+    flock 8
+    if stale; then make_root; fi
+    flock -s 8
   fi
 }
 
@@ -111,7 +128,6 @@ run() {
   [ $# -gt 0 ] || die "usage: $0 run COMMAND [ARG...]"
   need_root_user || exec sudo -E "$0" run "$@"
   ensure
-  flock -s 8 # shared: no remake while a run is inside
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2> /dev/null || true
   cp /etc/hosts "$root/etc/hosts"
   # It trusts what the host trusts (a local proxy's authority, say).
