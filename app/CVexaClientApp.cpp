@@ -118,6 +118,7 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
 int CVexaClientApp::Run() {
   if (!m_qapp) return 0;
   const int code = m_qapp->exec();
+  // Qt WebEngine 6.4 to 6.10 have no bounded shutdown.
   // The user has answered Yes: the engine's shutdown may wait on a renderer
   // that never returns from a page's script (in a single-process run it is
   // a thread of ours), so it gets a short grace, then the process ends.

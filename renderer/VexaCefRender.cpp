@@ -30,7 +30,9 @@ void VexaCefRender::OnBeforeCommandLineProcessing(const QString&, CommandLine& c
   if (!m_gpuRenderNode) {
     // Real GPUs keep the engine's list of broken drivers.
     commandLine.AppendSwitch(QStringLiteral("ignore-gpu-blocklist"));
-    // Compositing each frame again through software GL costs more than
+    // Qt WebEngine 6.10: GPU compositing without a GPU never reaches the
+    // screen (the engine cannot import its buffers). On 6.4:
+    // compositing each frame again through software GL costs more than
     // compositing it in software: a busy 2D canvas ran at about 1.6x the
     // frames per second without it.
     commandLine.AppendSwitch(QStringLiteral("disable-gpu-compositing"));

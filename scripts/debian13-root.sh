@@ -68,13 +68,14 @@ mirror="${mirror:-http://deb.debian.org/debian}"
 security="${security:-http://deb.debian.org/debian-security}"
 
 packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt"; }
-# What the root is made from; a change makes it again.
-recipe() {
+# What the root is made from; a change makes it again. A changed package
+# list only installs what is new into it.
+base_recipe() {
   printf 'suite %s\nmirror %s\nsecurity %s\nrecipe 1\n' "$suite" "$mirror" "$security"
   [ "$engine_suite" = "$suite-backports" ] || printf 'engine %s\n' "$engine_suite"
-  packages
 }
-wanted_stamp() { recipe | sha256sum | cut -d' ' -f1; }
+wanted_base() { base_recipe | sha256sum | cut -d' ' -f1; }
+wanted_stamp() { { base_recipe && packages; } | sha256sum | cut -d' ' -f1; }
 
 make_root() {
   local new="$root.new"
@@ -101,6 +102,7 @@ make_root() {
   # Locales the tests use.
   printf 'C.UTF-8 UTF-8\nen_US.UTF-8 UTF-8\nzh_CN.UTF-8 UTF-8\nzh_TW.UTF-8 UTF-8\n' > "$new/etc/locale.gen"
   chroot "$new" locale-gen > /dev/null
+  wanted_base > "$new/.vexaclient-base"
   wanted_stamp > "$new/.vexaclient-root"
   rm -rf "$root"
   mv "$new" "$root"
@@ -108,6 +110,27 @@ make_root() {
 }
 
 stale() { [ ! -f "$root/.vexaclient-root" ] || [ "$(cat "$root/.vexaclient-root")" != "$(wanted_stamp)" ]; }
+
+# Same release and mirrors, other packages: apt brings the root up to the list.
+add_packages() {
+  echo "Installing the package list's changes into the Debian 13 root" >&2
+  unshare --mount --propagation private -- /bin/bash -c '
+    set -e
+    mount -t proc proc "$1/proc"
+    cp /etc/resolv.conf "$1/etc/resolv.conf" 2> /dev/null || true
+    shift
+    chroot "$0" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    chroot "$0" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+  ' "$root" "$root" $(packages) >&2
+  wanted_stamp > "$root/.vexaclient-root"
+}
+
+refresh() {
+  if [ -f "$root/.vexaclient-base" ] && [ "$(cat "$root/.vexaclient-base")" = "$(wanted_base)" ] && add_packages; then
+    return 0
+  fi
+  make_root
+}
 
 # Leaves a shared lock on fd 8: runs go on side by side; a remake waits for
 # every run inside to end.
@@ -119,7 +142,7 @@ ensure() {
   if stale; then
     flock -u 8
     flock 8
-    if stale; then make_root; fi
+    if stale; then refresh; fi
     flock -s 8
   fi
 }

@@ -20,7 +20,9 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | s
 ldflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
 
 # Players' machines get no remote-debugging endpoint unless asked for.
-cmake -S . -B "$build" -G Ninja \
+launcher=()
+if vexa_use_ccache; then launcher=("${vexa_ccache_args[@]}"); fi
+cmake -S . -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DVEXA_BUILD_TESTS=OFF -DVEXA_REMOTE_DEBUGGING_PORT=0 "$@" >&2

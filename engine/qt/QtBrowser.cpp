@@ -105,6 +105,7 @@ QtBrowser::QtBrowser(BrowserView* view, bool popup)
     : m_view(view), m_handle(g_nextHandle.fetch_add(1)), m_popup(popup) {}
 
 bool QtBrowser::PageDown() const {
+  // Qt WebEngine 6.4 to 6.10 report no per-page renderer state but the pid.
   // Its own end counts: a renderer the engine shares between pages may
   // already run again for another page while this one shows nothing.
   return m_view && (m_rendererGone || m_view->page()->renderProcessPid() == 0);
@@ -128,6 +129,7 @@ void QtBrowser::Reload() {
 }
 
 void QtBrowser::WatchReload() {
+  // Qt WebEngine 6.4 to 6.10 tell a page of no unresponsive renderer.
   // A renderer stuck in a script never commits the reload; a question sent
   // ahead of it tells a stuck renderer from a slow server.
   QWebEnginePage* page = m_view->page();
@@ -240,6 +242,7 @@ void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& messa
 
 void QtBrowser::HoldPopups(qint64 ms) {
   if (!m_view) return;
+  // Qt WebEngine 6.4 to 6.10 have no pop-up rate of their own.
   // While a page may not open windows by itself the engine turns its
   // scripts' pop-ups down before making anything for them; a click's still
   // come through, and are refused here.
@@ -478,7 +481,8 @@ void BrowserView::TakeIntoUse() {
 }
 
 bool BrowserView::event(QEvent* e) {
-  // Keys go to the engine's render widget, a child made by the engine.
+  // Qt WebEngine 6.4 to 6.10: keys go to the engine's render widget, a
+  // child made by the engine (the view's focus proxy), never to the view.
   if (e->type() == QEvent::ChildAdded) {
     auto* child = static_cast<QChildEvent*>(e)->child();
     if (child && child->isWidgetType()) child->installEventFilter(this);
@@ -520,6 +524,7 @@ bool BrowserView::HandleInput(QEvent* e) {
       break;
   }
   PreKey(e);
+  // Qt WebEngine 6.4 to 6.10: the menu request comes from the renderer.
   // The engine swallows a right click it cannot serve; on a page whose
   // renderer is gone the launcher's own items (reload) are offered instead.
   if (e->type() == QEvent::ContextMenu && m_handle->PageDown()) {

@@ -61,7 +61,8 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   CommandLine commandLine;
   if (app) app->OnBeforeCommandLineProcessing(QString(), commandLine);
   // The engine reads one flags value; the program's own engine switches
-  // would be ignored once it is set, so they are folded in here.
+  // would be ignored once it is set (Qt WebEngine 6.4), so they are folded
+  // in here, which every later engine reads the same way.
   const QString flags =
       MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
                        EngineSwitchesFromArguments(QCoreApplication::arguments()), commandLine);
@@ -90,6 +91,7 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
     s.profile->setCachePath(claim.path);
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
+  // Qt WebEngine 6.4 to 6.10 without a GPU.
   // Frames composited in software reach the views as images; drawing them
   // through GL (Mesa's software driver without a GPU) costs a full-window
   // copy and blend per frame and delays a new window's first frame by a

@@ -1,5 +1,8 @@
 #pragma once
 
+// Qt WebEngine 6.4 to 6.10: the engine's library makes this context with the
+// application object unless one is there already.
+//
 // The GL context the engine shares with the toolkit. Making it loads the GL
 // driver (without a GPU, Mesa's software one and its compiler: about 0.1 s),
 // which the toolkit would otherwise do while the application object is made,

@@ -19,12 +19,23 @@ vexa_use_debian13() {
   exec "$here/debian13-root.sh" run "$here/../$1" "${@:2}"
 }
 
+# Compiler cache, where ccache is there: builds of the same sources in other
+# folders (a fresh clone, the sanitizer or package build) reuse its objects.
+# Sets what the compiler runs need, so call it before configuring and building.
+vexa_use_ccache() {
+  command -v ccache > /dev/null || return 1
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+}
+vexa_ccache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 # vexa_configure BUILD_DIR CMAKE_ARG...: configures the folder when it has not
 # been, or was for other settings or another engine (a folder made on one
 # platform is never reused on another).
 vexa_configure() {
   local build="$1" stamp
   shift
+  if vexa_use_ccache; then set -- "${vexa_ccache_args[@]}" "$@"; fi
   stamp="$(. /etc/os-release && echo "${ID:-}-${VERSION_CODENAME:-}") engine=$(dpkg-query -W -f='${Version}' libqt6webenginecore6 2> /dev/null) CC=${CC:-} CXX=${CXX:-} $*"
   if [ -f "$build/build.ninja" ] && [ "$(cat "$build/.vexa-configured" 2> /dev/null)" = "$stamp" ]; then
     return 0

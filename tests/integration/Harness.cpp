@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <memory>
 #include <mutex>
@@ -372,7 +373,11 @@ bool WaitForUrl(BrowserView* view, const QString& url, int ms) {
 
 bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
   bool finished = false;
-  auto c = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+  // The end of this load, not of the one it replaced: that one ends after
+  // the page already names the new address.
+  auto c = QObject::connect(view->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == QUrl(url)) finished = true;
+  });
   view->page()->load(QUrl(url));
   const bool ok = WaitFor([&] { return finished && UrlOf(view) == url; }, ms);
   QObject::disconnect(c);
