@@ -120,7 +120,7 @@ add_packages() {
     cp /etc/resolv.conf "$1/etc/resolv.conf" 2> /dev/null || true
     shift
     chroot "$0" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    chroot "$0" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+    chroot "$0" /usr/bin/env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "$@"
   ' "$root" "$root" $(packages) >&2
   wanted_stamp > "$root/.vexaclient-root"
 }

@@ -44,7 +44,8 @@ class QtDownloadCallback : public DownloadCallback {
   bool m_showDialog = false;
 };
 
-// The engine writes to the file's name plus this until it has all of it.
+// Qt WebEngine 6.4 to 6.10 write to the file's name plus this until they
+// have all of it.
 const QString kEngineSuffix = QStringLiteral(".download");
 
 QString UrlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
