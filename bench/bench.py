@@ -181,6 +181,7 @@ class Places:
             for p in programs.split(","):
                 self.root_of[p] = os.path.abspath(folder)
         self.locks = []
+        self.bound = set()  # bind targets in the roots
         self.made = []  # mount points made in the roots for binds
         self.ready = False
         self.chroot = shutil.which("chroot") or "/usr/sbin/chroot"
@@ -223,19 +224,21 @@ class Places:
         """`path` of the host at the same path in every root."""
         path = os.path.realpath(path)
         for r in self.roots():
-            if path == "/tmp" or path.startswith("/tmp/") or os.path.ismount(r + path):
+            if path == "/tmp" or path.startswith("/tmp/") or r + path in self.bound:
                 continue
             if not os.path.isdir(r + path):
                 os.makedirs(r + path)
                 self.made.append(r + path)
             self._mount("--bind", path, r + path)
+            self.bound.add(r + path)
 
     def unbind(self, path):
         """Undoes bind(path); an emptied work folder leaves no trace in the roots."""
         path = os.path.realpath(path)
         for r in self.roots():
-            if os.path.ismount(r + path):
-                subprocess.run(["umount", "-l", r + path], check=False)
+            if r + path in self.bound:
+                subprocess.run(["umount", r + path], check=False)
+                self.bound.discard(r + path)
             if r + path in self.made:
                 try:
                     os.rmdir(r + path)
@@ -661,7 +664,9 @@ class Bench:
         shutil.rmtree(self.tmp, ignore_errors=True)
         os.makedirs(self.tmp)
         self.work = tempfile.mkdtemp(prefix="vexa-bench-", dir=opts.workdir)
-        places.bind(self.work)  # the fresh HOMEs, at the same path in every root
+        # The fresh HOMEs, at the same path in every root: their folder binds
+        # over the root's own, which is left as it was.
+        places.bind(opts.workdir)
         self.procs = []
         self.origin = {}
         self.rects = None
@@ -715,7 +720,7 @@ class Bench:
             self.stripes.stop()
         for p in reversed(self.procs):
             stop_group(p)
-        self.places.unbind(self.work)
+        self.places.unbind(self.o.workdir)
         shutil.rmtree(self.work, ignore_errors=True)
 
     # one launch --------------------------------------------------------------
@@ -1223,9 +1228,12 @@ def report(results, opts, meta):
 def chart(results, opts, out):
     rounds = sorted({r["round"] for r in results})
     warm = [x for x in rounds if not (opts.cold and x == 0)]
+    # A panel with no figure at all (a rest no round had) stops gnuplot.
+    metrics = [m for m in METRICS if any(value(results, p, m[0], x) is not None
+                                         for p in opts.programs for x in rounds)]
     dat = os.path.join(out, "chart.dat")
     with open(dat, "w") as f:
-        for key, title, unit, _ in METRICS:
+        for key, title, unit, _ in metrics:
             f.write("# %s (%s)\n" % (title, unit))
             for i, p in enumerate(opts.programs):
                 s = spread([value(results, p, key, x) for x in warm])
@@ -1237,7 +1245,7 @@ def chart(results, opts, out):
             f.write("\n\n")
     gp = os.path.join(out, "chart.gp")
     panels = []
-    for n, (key, title, unit, _) in enumerate(METRICS):
+    for n, (key, title, unit, _) in enumerate(metrics):
         panels.append(
             'set title "%s"; set ylabel "%s"\n'
             "plot 'chart.dat' index %d using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \\\n"
@@ -1245,7 +1253,7 @@ def chart(results, opts, out):
             "     '' index %d using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle"
             % (title.replace("→", "->"), unit, n, n, n))
     columns = 6
-    rows = (len(METRICS) + columns - 1) // columns
+    rows = (len(metrics) + columns - 1) // columns
     with open(gp, "w") as f:
         f.write("# Made by bench/bench.py; rerun from this folder with: gnuplot chart.gp\n"
                 "set terminal pngcairo size 2100,%d font 'sans,10'\nset output 'chart.png'\n"

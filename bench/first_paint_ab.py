@@ -66,7 +66,7 @@ def main():
     places = bench.Places(o.root)
     places.setup()
     work = tempfile.mkdtemp(prefix="vexa-ab-", dir="/var/tmp")
-    places.bind(work)
+    places.bind("/var/tmp")
     o.a, o.b = os.path.abspath(o.a), os.path.abspath(o.b)
     xvfb = subprocess.Popen(["Xvfb", o.display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
                             stderr=subprocess.DEVNULL)
@@ -82,7 +82,7 @@ def main():
                 pairs.append((a, b))
     finally:
         xvfb.kill()
-        places.unbind(work)
+        places.unbind("/var/tmp")
         shutil.rmtree(work, ignore_errors=True)
     if not pairs:
         raise SystemExit("no run painted")

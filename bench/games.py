@@ -53,7 +53,7 @@ class GameBench:
         self.o = o
         self.places = places
         self.work = tempfile.mkdtemp(prefix="vexa-games-", dir=o.workdir)
-        places.bind(self.work)  # the fresh HOMEs, at the same path in every root
+        places.bind(o.workdir)  # the fresh HOMEs, at the same path in every root
         self.procs = []
         self.settings = b.cmake_settings(o.launcher)
         r, w = os.pipe()
@@ -195,7 +195,7 @@ class GameBench:
     def stop(self):
         for p in reversed(self.procs):
             b.stop_group(p)
-        self.places.unbind(self.work)
+        self.places.unbind(self.o.workdir)
         shutil.rmtree(self.work, ignore_errors=True)
 
 
