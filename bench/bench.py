@@ -165,19 +165,20 @@ CLONE_NEWNS = 0x00020000
 class Places:
     """Where each program runs: on the host, or in a root of another Debian
     release (--root PROGRAMS=DIR), for a program built against that
-    release's libraries. Every program, the host's too, starts the same way,
-    through chroot(1) (to / on the host), so neither side has a start-up step
-    the other lacks. The roots' mounts (the host's /dev, /proc, /sys, /tmp,
-    the project and the harness's work folder, at the same paths) are made
-    once for the whole run, in a mount namespace of the harness's own that
-    goes when the run ends."""
+    release's libraries. In a run with a root every program, the host's too,
+    starts the same way, through chroot(1) (to / on the host), so neither
+    side has a start-up step the other lacks; without one, every program
+    starts plainly. The roots' mounts (the host's /dev, /proc, /sys, /tmp,
+    the project and the HOMEs' folder, at the same paths) are made once for
+    the whole run, in a mount namespace of the harness's own that goes when
+    the run ends."""
 
-    def __init__(self, specs):
+    def __init__(self, entries):
         self.root_of = {}
-        for spec in specs:
-            programs, sep, folder = spec.partition("=")
+        for entry in entries:
+            programs, sep, folder = entry.partition("=")
             if not sep or not programs or not folder:
-                raise SystemExit("--root takes PROGRAM[,PROGRAM...]=DIR, not %r" % spec)
+                raise SystemExit("--root takes PROGRAM[,PROGRAM...]=DIR, not %r" % entry)
             for p in programs.split(","):
                 self.root_of[p] = os.path.abspath(folder)
         self.locks = []
@@ -250,7 +251,7 @@ class Places:
         subprocess.run(["mount", *args], check=True)
 
     def wrap(self, program, cmd):
-        return [self.chroot, self.root(program), *cmd]
+        return [self.chroot, self.root(program), *cmd] if self.root_of else cmd
 
     def popen(self, program, cmd, **kw):
         return subprocess.Popen(self.wrap(program, cmd), **kw)
@@ -1284,11 +1285,11 @@ def machine_meta(places, programs, chromium):
         commit += " (with uncommitted changes)"
     engines = {p: places.engine(p, chromium) for p in programs}
     costs = {}
-    for p in programs:
+    for p in programs if places.root_of else []:
         place = places.root(p)
         if place not in costs:
             costs[place] = places.launch_cost_ms(p)
-    plain = min((c[0] for c in costs.values()), key=lambda c: c[0])
+    plain = min((c[0] for c in costs.values()), key=lambda c: c[0]) if costs else (0.0, 0.0)
     paths = ", ".join("%.2f / %.2f ms %s" % (c[1][0], c[1][1], "on the host" if place == "/" else "into " + place)
                       for place, c in costs.items())
     return {"date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"), "commit": commit,
@@ -1299,7 +1300,7 @@ def machine_meta(places, programs, chromium):
             "engine_versions": engines,
             "launch path": "start to end of /bin/true, 40 each, median wall time / CPU time per start: plain "
                            "%.2f / %.2f ms; as the bench starts programs (through chroot) %s" % (
-                               plain[0], plain[1], paths),
+                               plain[0], plain[1], paths) if costs else "every program started plainly (no root)",
             "launch_cost_ms": {place: {"plain": c[0], "bench": c[1]} for place, c in costs.items()}}
 
 
