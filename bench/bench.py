@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Start-up, memory, navigation and idle benchmark of the launcher against
-two references: the floor program (bare engine, same settings) and Debian's
-Chromium in app mode. Standard library only; see bench/README.md.
+the bare engine view (the floor program, same engine, same settings), the
+previous launcher build (--baseline) and Debian's Chromium in app mode.
+Standard library only; see bench/README.md.
 
-Programs run one at a time on a private Xvfb, interleaved round by round
-(A B C, A B C, ...). Round 0 is cold (page cache dropped before each program),
-the others warm. Every launch gets a fresh HOME.
+Programs run one at a time on a private Xvfb, interleaved round by round in
+a balanced order. Round 0 is cold (page cache dropped before each program),
+the others warm. Every launch gets a fresh HOME. A program built for another
+Debian release than the host's runs in a root of that release (--root).
 """
 
 import argparse
 import ctypes
 import ctypes.util
 import datetime
-import itertools
+import fcntl
 import json
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -46,6 +49,7 @@ DEBUG_PORT = 8088
 DEFAULT_ORIGIN = {"launcher": (460, 174), "baseline": (460, 174), "floor": (0, 0), "window": (0, 0),
                   "chromium": (0, 0)}
 BORDER_RGB = bytes((0xFF, 0xB3, 0x47))  # the mini page's header border, #ffb347
+SCREEN = (1600, 900)
 PARK = (1599, 899)  # pointer position away from every window
 # The launcher's game view: the work area (the whole 1600x900 screen, no panel)
 # below its 30-pixel title strip. The floor idles on the game page at this size.
@@ -151,6 +155,164 @@ class MapWatch:
 
     def close(self):
         stop_group(self.proc)
+
+
+# --- where each program runs -------------------------------------------------
+
+CLONE_NEWNS = 0x00020000
+
+
+class Places:
+    """Where each program runs: on the host, or in a root of another Debian
+    release (--root PROGRAMS=DIR), for a program built against that
+    release's libraries. In a run with a root every program, the host's too,
+    starts the same way, through chroot(1) (to / on the host), so neither
+    side has a start-up step the other lacks; without one, every program
+    starts plainly. The roots' mounts (the host's /dev, /proc, /sys, /tmp,
+    the project and the HOMEs' folder, at the same paths) are made once for
+    the whole run, in a mount namespace of the harness's own that goes when
+    the run ends."""
+
+    def __init__(self, entries):
+        self.root_of = {}
+        for entry in entries:
+            programs, sep, folder = entry.partition("=")
+            if not sep or not programs or not folder:
+                raise SystemExit("--root takes PROGRAM[,PROGRAM...]=DIR, not %r" % entry)
+            for p in programs.split(","):
+                self.root_of[p] = os.path.abspath(folder)
+        self.locks = []
+        self.bound = set()  # bind targets in the roots
+        self.made = []  # mount points made in the roots for binds
+        self.ready = False
+        self.chroot = shutil.which("chroot") or "/usr/sbin/chroot"
+
+    def roots(self):
+        return sorted(set(self.root_of.values()))
+
+    def root(self, program):
+        return self.root_of.get(program, "/")
+
+    def setup(self):
+        """Call before any thread starts: a process with threads cannot
+        leave its mount namespace."""
+        if not self.root_of or self.ready:
+            return
+        if os.geteuid() != 0:
+            raise SystemExit("--root needs root rights (chroot and bind mounts)")
+        for r in self.roots():
+            if not os.path.exists(os.path.join(r, "bin/sh")):
+                raise SystemExit("%s is not a root folder" % r)
+        libc = ctypes.CDLL(None, use_errno=True)
+        if libc.unshare(CLONE_NEWNS) != 0:
+            raise OSError(ctypes.get_errno(), "unshare(CLONE_NEWNS)")
+        self._mount("--make-rprivate", "/")
+        for r in self.roots():
+            # A root made by scripts/debian13-root.sh is not made again while
+            # someone holds its lock shared.
+            if os.path.exists(r + ".lock"):
+                f = open(r + ".lock", "a")
+                fcntl.flock(f, fcntl.LOCK_SH)
+                self.locks.append(f)
+            self._mount("--rbind", "/dev", r + "/dev")
+            self._mount("-t", "proc", "proc", r + "/proc")
+            self._mount("--rbind", "/sys", r + "/sys")
+            self._mount("--bind", "/tmp", r + "/tmp")
+        self.ready = True
+        self.bind(ROOT)
+
+    def bind(self, path):
+        """`path` of the host at the same path in every root."""
+        path = os.path.realpath(path)
+        for r in self.roots():
+            if path == "/tmp" or path.startswith("/tmp/") or r + path in self.bound:
+                continue
+            if not os.path.isdir(r + path):
+                os.makedirs(r + path)
+                self.made.append(r + path)
+            self._mount("--bind", path, r + path)
+            self.bound.add(r + path)
+
+    def unbind(self, path):
+        """Undoes bind(path); an emptied work folder leaves no trace in the roots."""
+        path = os.path.realpath(path)
+        for r in self.roots():
+            if r + path in self.bound:
+                subprocess.run(["umount", r + path], check=False)
+                self.bound.discard(r + path)
+            if r + path in self.made:
+                try:
+                    os.rmdir(r + path)
+                except OSError:
+                    pass
+
+    @staticmethod
+    def _mount(*args):
+        subprocess.run(["mount", *args], check=True)
+
+    def wrap(self, program, cmd):
+        return [self.chroot, self.root(program), *cmd] if self.root_of else cmd
+
+    def popen(self, program, cmd, **kw):
+        return subprocess.Popen(self.wrap(program, cmd), **kw)
+
+    def output(self, program, cmd):
+        try:
+            return subprocess.run(self.wrap(program, cmd), capture_output=True, text=True,
+                                  timeout=30).stdout.strip()
+        except (OSError, subprocess.SubprocessError):
+            return ""
+
+    def check(self, program, path):
+        if not os.path.exists(os.path.join(self.root(program), path.lstrip("/"))):
+            raise SystemExit("%s: %s is not there%s" % (program, path, "" if self.root(program) == "/" else
+                                                         " (in %s)" % self.root(program)))
+
+    def engine(self, program, chromium="chromium"):
+        """Which engine the program ran: the Qt WebEngine package of its place,
+        or Chromium's own version."""
+        if program == "chromium":
+            return self.output(program, [chromium, "--version"])
+        version = self.output(program, ["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"])
+        return "Qt WebEngine %s%s" % (version or "?", "" if self.root(program) == "/" else
+                                       " (in %s)" % self.root(program))
+
+    def launch_cost_ms(self, program, runs=40):
+        """Start to end of a tiny program, started plainly and along the
+        bench's path: median wall time, and CPU time per start (which the
+        machine's other work does not stretch)."""
+        def measure(cmd):
+            times = []
+            cpu0 = resource.getrusage(resource.RUSAGE_CHILDREN)
+            for _ in range(runs):
+                t = now()
+                subprocess.run(cmd, check=True)
+                times.append((now() - t) * 1000)
+            cpu1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = (cpu1.ru_utime + cpu1.ru_stime - cpu0.ru_utime - cpu0.ru_stime) * 1000 / runs
+            return statistics.median(times), cpu
+
+        return measure(["/bin/true"]), measure(self.wrap(program, ["/bin/true"]))
+
+
+def balanced_orders(programs):
+    """Round orders in which each program takes each place equally often and
+    follows each other program equally often (a Williams square: over n
+    rounds for an even number of programs, 2n for an odd one). A launch
+    inherits what the one before it left, Chromium's exit slowing whatever
+    comes next, so no program may always follow the same one."""
+    n = len(programs)
+    seq, lo, hi = [0], 1, n - 1
+    while len(seq) < n:
+        seq.append(lo)
+        lo += 1
+        if len(seq) < n:
+            seq.append(hi)
+            hi -= 1
+    rows = [[programs[(x + i) % n] for x in seq] for i in range(n)]
+    if n % 2:
+        rows += [list(reversed(r)) for r in rows]
+    return rows
 
 
 # --- processes --------------------------------------------------------------
@@ -496,12 +658,16 @@ def xdotool(display, *args):
 
 
 class Bench:
-    def __init__(self, opts):
+    def __init__(self, opts, places):
         self.o = opts
+        self.places = places
         self.tmp = os.path.join(opts.out, "tmp")
         shutil.rmtree(self.tmp, ignore_errors=True)
         os.makedirs(self.tmp)
         self.work = tempfile.mkdtemp(prefix="vexa-bench-", dir=opts.workdir)
+        # The fresh HOMEs, at the same path in every root: their folder binds
+        # over the root's own, which is left as it was.
+        places.bind(opts.workdir)
         self.procs = []
         self.origin = {}
         self.rects = None
@@ -555,13 +721,14 @@ class Bench:
             self.stripes.stop()
         for p in reversed(self.procs):
             stop_group(p)
+        self.places.unbind(self.o.workdir)
         shutil.rmtree(self.work, ignore_errors=True)
 
     # one launch --------------------------------------------------------------
 
     def command(self, program, home):
         if program in LAUNCHERS:
-            return [self.o.launcher if program == "launcher" else self.o.baseline]
+            return [program_path(self.o, program)]
         if program in FLOORS:
             return ([self.o.floor] + (["--gl"] if self.o.floor_gl else []) +
                     (["--new-window"] if program == "window" else []) + [self.mini_url])
@@ -593,8 +760,8 @@ class Bench:
                 json.dump({"translate": {"enabled": False}}, f)
         t0 = now()
         wall0 = time.time()
-        proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home), stdin=stdin,
-                                stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
+        proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
+                                 stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
         err = Lines(proc.stderr, "stderr", os.path.join(self.tmp, "%s-%s.stderr.log" % (tag, program)), origin=t0)
         return proc, err, t0, wall0, home
 
@@ -814,32 +981,33 @@ class Bench:
         try:
             self.calibrate()
             rounds = ([True] if self.o.cold else []) + [False] * self.o.runs
-            orders = [list(o) for o in itertools.permutations(self.o.programs)]
+            orders = balanced_orders(self.o.programs)
+            # The new-window floor idles as the floor does, with one more window.
+            idle_orders = balanced_orders([p for p in self.o.programs if p != "window"])
+            idle_rounds = 0
             for rnd, cold in enumerate(rounds):
-                # A launch inherits what the one before it left (Chromium's
-                # exit slows whatever follows it): the rounds go through every
-                # order, so that each program follows each other as often.
-                order = orders[rnd % len(orders)]
-                for program in order:
+                for program in orders[rnd % len(orders)]:
                     r = self.main_run(program, rnd, cold)
                     results.append(r)
                     log_run(r)
                     saved(results)
-                # The new-window floor idles as the floor does, with one more window.
-                idlers = [p for p in order if p != "window"]
-                if self.o.idle > 0:
+                if self.o.idle <= 0 or rnd % self.o.idle_every:
+                    continue
+                idlers = idle_orders[idle_rounds % len(idle_orders)]
+                idle_rounds += 1
+                for link, beacon, prefix in (("#static", "static", "idle"), ("#game12", "game", "game_idle")):
                     for program in idlers:
-                        r = self.idle_run(program, rnd)
-                        results.append(r)
-                        log_run(r)
-                        saved(results)
-                    for program in idlers:
-                        r = self.idle_run(program, rnd, "#game12", "game", "game_idle")
+                        r = self.idle_run(program, rnd, link, beacon, prefix)
                         results.append(r)
                         log_run(r)
                         saved(results)
         finally:
             self.stop()
+
+
+def program_path(opts, program):
+    return {"launcher": opts.launcher, "baseline": opts.baseline, "floor": opts.floor, "window": opts.floor,
+            "chromium": opts.chromium}[program]
 
 
 def log_run(r):
@@ -891,50 +1059,66 @@ METRICS = [
     ("game_idle_footprint_kb", "footprint, idle on the game page", "MiB", "idle"),
 ]
 
-# name, numerator (program, key), denominator (program, key) or None, limit
+# Targets, on what the player sees only: a "loaded" taken while the
+# launcher's view is hidden flatters it. "must": against the bare view of the
+# same engine; "goal": against the previous launcher (baseline) and Chromium.
+# kind, name, numerator (program, key), denominator (program, key), sense, limit
 TARGETS = [
-    ("exec→loaded, launcher / floor", ("launcher", "exec_load_ms"), ("floor", "exec_load_ms"), 1.05),
-    ("exec→loaded, launcher / Chromium", ("launcher", "exec_load_ms"), ("chromium", "exec_load_ms"), 0.60),
-    ("exec→on screen, launcher / floor", ("launcher", "exec_pixels_ms"), ("floor", "exec_pixels_ms"), 1.05),
-    ("footprint, launcher / floor", ("launcher", "footprint_kb"), ("floor", "footprint_kb"), 1.10),
-    ("footprint, launcher / Chromium", ("launcher", "footprint_kb"), ("chromium", "footprint_kb"), 0.75),
-    ("idle footprint, launcher / floor", ("launcher", "idle_footprint_kb"), ("floor", "idle_footprint_kb"), 1.05),
-    ("footprint with the game page idle, launcher / floor", ("launcher", "game_idle_footprint_kb"),
-     ("floor", "game_idle_footprint_kb"), 1.10),
-    ("launcher exec→painted / floor exec→loaded", ("launcher", "exec_paint_ms"), ("floor", "exec_load_ms"), 0.35),
-    ("game link→loaded, launcher / floor", ("launcher", "game_nav_ms"), ("floor", "game_nav_ms"), 1.2),
-    ("idle CPU of the launcher (% of one core)", ("launcher", "idle_cpu_pct"), None, 0.5),
-    ("idle CPU of the launcher, game window open (% of one core)", ("launcher", "game_idle_cpu_pct"), None, 0.5),
-] + [("game link→on screen at a %g s rest, launcher / floor" % d, ("launcher", "game_pixels_ms@%g" % d),
-      ("floor", "game_pixels_ms@%g" % d), 1.2) for d in DWELLS]
+    ("must", "exec→mini page on screen, launcher / floor", ("launcher", "exec_pixels_ms"),
+     ("floor", "exec_pixels_ms"), "≤", 1.0),
+    ("must", "footprint idle on /static, launcher / floor", ("launcher", "idle_footprint_kb"),
+     ("floor", "idle_footprint_kb"), "≤", 1.05),
+    ("must", "footprint with the game page open, launcher / floor", ("launcher", "game_idle_footprint_kb"),
+     ("floor", "game_idle_footprint_kb"), "≤", 1.05),
+] + [("must", "game link→game page on screen at a %g s rest, launcher / new-window floor" % d,
+      ("launcher", "game_pixels_ms@%g" % d), ("window", "game_pixels_ms@%g" % d), "≤", 1.0) for d in DWELLS] + [
+    ("goal", "exec→mini page on screen, launcher / baseline", ("launcher", "exec_pixels_ms"),
+     ("baseline", "exec_pixels_ms"), "≤", 1.1),
+    ("goal", "game link→game page on screen, launcher / Chromium", ("launcher", "game_pixels_ms"),
+     ("chromium", "game_pixels_ms"), "≤", 1.5),
+    ("goal", "footprint with the game page open, launcher / Chromium", ("launcher", "game_idle_footprint_kb"),
+     ("chromium", "game_idle_footprint_kb"), "≤", 1.0),
+]
+# Informative: name, numerator, denominator or None (the figure itself).
 EXTRA_RATIOS = [
+    ("exec→mini page on screen, launcher / Chromium", ("launcher", "exec_pixels_ms"), ("chromium", "exec_pixels_ms")),
+    ("exec→mini page on screen, baseline / floor", ("baseline", "exec_pixels_ms"), ("floor", "exec_pixels_ms")),
+    ("footprint 3 s after load, launcher / floor", ("launcher", "footprint_kb"), ("floor", "footprint_kb")),
+    ("footprint 3 s after load, launcher / Chromium", ("launcher", "footprint_kb"), ("chromium", "footprint_kb")),
+    ("footprint 3 s after load, launcher / baseline", ("launcher", "footprint_kb"), ("baseline", "footprint_kb")),
+    ("footprint idle on /static, launcher / baseline", ("launcher", "idle_footprint_kb"),
+     ("baseline", "idle_footprint_kb")),
+    ("footprint with the game page open, launcher / baseline", ("launcher", "game_idle_footprint_kb"),
+     ("baseline", "game_idle_footprint_kb")),
+] + [("game link→game page on screen at a %g s rest, launcher / Chromium" % d, ("launcher", "game_pixels_ms@%g" % d),
+      ("chromium", "game_pixels_ms@%g" % d)) for d in DWELLS] + [
+    ("game link→game page on screen, launcher / baseline", ("launcher", "game_pixels_ms"),
+     ("baseline", "game_pixels_ms")),
+] + [("game link→game page on screen at a %g s rest, launcher / floor" % d, ("launcher", "game_pixels_ms@%g" % d),
+      ("floor", "game_pixels_ms@%g" % d)) for d in DWELLS] + [
+    ("game link→game page on screen, new-window floor / Chromium", ("window", "game_pixels_ms"),
+     ("chromium", "game_pixels_ms")),
+    ("exec→loaded, launcher / floor", ("launcher", "exec_load_ms"), ("floor", "exec_load_ms")),
+    ("exec→loaded, launcher / Chromium", ("launcher", "exec_load_ms"), ("chromium", "exec_load_ms")),
+    ("exec→loaded, launcher / baseline", ("launcher", "exec_load_ms"), ("baseline", "exec_load_ms")),
     ("exec→painted, launcher / floor", ("launcher", "exec_paint_ms"), ("floor", "exec_paint_ms")),
-    ("exec→painted, launcher / Chromium", ("launcher", "exec_paint_ms"), ("chromium", "exec_paint_ms")),
-    ("game link→loaded, launcher / Chromium", ("launcher", "game_nav_ms"), ("chromium", "game_nav_ms")),
-    ("exec→loaded, floor / Chromium", ("floor", "exec_load_ms"), ("chromium", "exec_load_ms")),
-    ("PSS, floor / Chromium", ("floor", "pss_kb"), ("chromium", "pss_kb")),
-    ("PSS, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb")),
-    ("PSS, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb")),
-    ("exec→on screen, launcher / Chromium", ("launcher", "exec_pixels_ms"), ("chromium", "exec_pixels_ms")),
-    ("game link→on screen, launcher / Chromium", ("launcher", "game_pixels_ms"), ("chromium", "game_pixels_ms")),
-    ("game link→on screen, launcher / baseline", ("launcher", "game_pixels_ms"), ("baseline", "game_pixels_ms")),
+    ("exec→painted, launcher / baseline", ("launcher", "exec_paint_ms"), ("baseline", "exec_paint_ms")),
+    ("launcher exec→painted / floor exec→loaded", ("launcher", "exec_paint_ms"), ("floor", "exec_load_ms")),
+    ("game link→loaded, launcher / floor", ("launcher", "game_nav_ms"), ("floor", "game_nav_ms")),
     ("game link→loaded, launcher / new-window floor", ("launcher", "game_nav_ms"), ("window", "game_nav_ms")),
-] + [("game link→on screen at a %g s rest, launcher / new-window floor" % d, ("launcher", "game_pixels_ms@%g" % d),
-      ("window", "game_pixels_ms@%g" % d)) for d in DWELLS] + [
+    ("game link→loaded, launcher / Chromium", ("launcher", "game_nav_ms"), ("chromium", "game_nav_ms")),
+    ("game link→loaded, launcher / baseline", ("launcher", "game_nav_ms"), ("baseline", "game_nav_ms")),
     ("exec→first frame after load (page's count), launcher / floor", ("launcher", "exec_shown_ms"),
      ("floor", "exec_shown_ms")),
-] + [("game link→first frame after load (page's count) at a %g s rest, launcher / floor" % d,
-      ("launcher", "game_shown_ms@%g" % d), ("floor", "game_shown_ms@%g" % d)) for d in DWELLS] + [
-    ("exec→loaded, launcher / baseline", ("launcher", "exec_load_ms"), ("baseline", "exec_load_ms")),
-    ("exec→painted, launcher / baseline", ("launcher", "exec_paint_ms"), ("baseline", "exec_paint_ms")),
-    ("game link→loaded, launcher / baseline", ("launcher", "game_nav_ms"), ("baseline", "game_nav_ms")),
-    ("PSS, launcher / baseline", ("launcher", "pss_kb"), ("baseline", "pss_kb")),
-    ("baseline: exec→loaded / floor", ("baseline", "exec_load_ms"), ("floor", "exec_load_ms")),
-    ("baseline: game link→loaded / floor", ("baseline", "game_nav_ms"), ("floor", "game_nav_ms")),
+] + [("game link→first frame after load (page's count) at a %g s rest, launcher / new-window floor" % d,
+      ("launcher", "game_shown_ms@%g" % d), ("window", "game_shown_ms@%g" % d)) for d in DWELLS] + [
+    ("PSS 3 s after load, launcher / floor", ("launcher", "pss_kb"), ("floor", "pss_kb")),
+    ("PSS 3 s after load, launcher / Chromium", ("launcher", "pss_kb"), ("chromium", "pss_kb")),
     ("PSS anonymous + shared memory, launcher / floor", ("launcher", "pss_anon_shmem_kb"),
      ("floor", "pss_anon_shmem_kb")),
-    ("PSS anonymous + shared memory, launcher / Chromium", ("launcher", "pss_anon_shmem_kb"),
-     ("chromium", "pss_anon_shmem_kb")),
+    ("idle CPU of the launcher on /static (% of one core)", ("launcher", "idle_cpu_pct"), None),
+    ("idle CPU of the launcher, game window open (% of one core)", ("launcher", "game_idle_cpu_pct"), None),
+    ("idle CPU on the game page, launcher / floor", ("launcher", "game_idle_cpu_pct"), ("floor", "game_idle_cpu_pct")),
 ]
 
 
@@ -971,6 +1155,25 @@ def pair_ratios(results, num, den, rounds):
     return out
 
 
+def ratio_row(results, name, num, den, warm, cold_rounds):
+    s = spread(pair_ratios(results, num, den, warm))
+    cold = pair_ratios(results, num, den, cold_rounds)[0] if cold_rounds else None
+    return s, "| %s | %s | %s | **%s** | %s | %d |" % (
+        name, fmt(cold, 2), fmt(s and s[0], 2), fmt(s and s[1], 2), fmt(s and s[2], 2), s[3] if s else 0)
+
+
+def met(median, sense, limit):
+    if median is None:
+        return None
+    return median <= limit if sense == "≤" else median >= limit
+
+
+META_ROWS = ("date", "commit", "cores", "cpu", "engines", "launch path", "load average (1 min) at each run start",
+             "machine busy in the second before each launch (% of all cores)",
+             "other processes mapping the Qt engine library when PSS was read", "caches dropped",
+             "warm runs", "idle window", "round orders")
+
+
 def report(results, opts, meta):
     rounds = sorted({r["round"] for r in results})
     cold_rounds = [0] if opts.cold else []
@@ -978,10 +1181,7 @@ def report(results, opts, meta):
     lines = ["# Benchmark results", "",
              "Made by: `%s`" % meta["command"], "",
              "| | |", "|---|---|"]
-    for k in ("date", "commit", "cpu", "qt", "chromium", "load average (1 min) at each run start",
-              "machine busy in the second before each launch (% of all cores)",
-              "other processes mapping the Qt engine library when PSS was read", "caches dropped",
-              "warm runs", "idle window"):
+    for k in META_ROWS:
         lines.append("| %s | %s |" % (k, meta.get(k, "")))
     lines += ["", "## Figures", "",
               "Warm: min / **median** / max over the warm runs; cold: the one run after dropping the page cache.", "",
@@ -997,28 +1197,27 @@ def report(results, opts, meta):
                     title, unit, p, fmt(cold, digits), fmt(s[0], digits), fmt(s[1], digits), fmt(s[2], digits), s[3]))
             else:
                 lines.append("| %s (%s) | %s | %s | – | – | – | 0 |" % (title, unit, p, fmt(cold, digits)))
-    lines += ["", "## Ratios per pair of runs", "",
-              "Each ratio compares two runs of the same round (run next to each other).", "",
-              "| Ratio | Cold | Warm min | Warm median | Warm max | Target | Met (warm median) |",
-              "|---|---:|---:|---:|---:|---:|---|"]
+    lines += ["", "## Targets", "",
+              "Medians of per-pair ratios: each pair is two runs of the same round, next to each other in time. "
+              "Must: against the bare view of the same engine; goal: against the previous launcher (baseline) "
+              "and Chromium.", "",
+              "| | Ratio | Cold | Warm min | Warm median | Warm max | Pairs | Target | Met (warm median) |",
+              "|---|---|---:|---:|---:|---:|---:|---:|---|"]
     verdicts = []
-    for name, num, den, limit in TARGETS:
-        if num[0] not in opts.programs or (den and den[0] not in opts.programs):
-            continue
-        s = spread(pair_ratios(results, num, den, warm))
-        cold = pair_ratios(results, num, den, cold_rounds)[0] if cold_rounds else None
-        met = None if not s else s[1] <= limit
-        verdicts.append((name, s[1] if s else None, limit, met))
-        lines.append("| %s | %s | %s | **%s** | %s | ≤ %s | %s |" % (
-            name, fmt(cold, 2), fmt(s and s[0], 2), fmt(s and s[1], 2), fmt(s and s[2], 2), limit,
-            "–" if met is None else ("yes" if met else "**no**")))
-    for name, num, den in EXTRA_RATIOS:
+    for kind, name, num, den, sense, limit in TARGETS:
         if num[0] not in opts.programs or den[0] not in opts.programs:
             continue
-        s = spread(pair_ratios(results, num, den, warm))
-        cold = pair_ratios(results, num, den, cold_rounds)[0] if cold_rounds else None
-        lines.append("| %s | %s | %s | %s | %s | | |" % (
-            name, fmt(cold, 2), fmt(s and s[0], 2), fmt(s and s[1], 2), fmt(s and s[2], 2)))
+        s, row = ratio_row(results, name, num, den, warm, cold_rounds)
+        ok = met(s and s[1], sense, limit)
+        verdicts.append((kind, name, s[1] if s else None, sense, limit, ok))
+        lines.append("| %s %s %s | %s |" % (kind, row, "%s %s" % (sense, limit),
+                                               "–" if ok is None else ("yes" if ok else "**no**")))
+    lines += ["", "## Other ratios", "", "Informative, not targets; the same pairs.", "",
+              "| Ratio | Cold | Warm min | Warm median | Warm max | Pairs |", "|---|---:|---:|---:|---:|---:|"]
+    for name, num, den in EXTRA_RATIOS:
+        if num[0] not in opts.programs or (den and den[0] not in opts.programs):
+            continue
+        lines.append(ratio_row(results, name, num, den, warm, cold_rounds)[1])
     lines += ["", "![medians with min–max whiskers; crosses: cold run](chart.png)", ""]
     errors = ["round %d %s: %s" % (r["round"], r["program"], "; ".join(r["errors"])) for r in results if r["errors"]]
     if errors or meta["notes"]:
@@ -1030,9 +1229,12 @@ def report(results, opts, meta):
 def chart(results, opts, out):
     rounds = sorted({r["round"] for r in results})
     warm = [x for x in rounds if not (opts.cold and x == 0)]
+    # A panel with no figure at all (a rest no round had) stops gnuplot.
+    metrics = [m for m in METRICS if any(value(results, p, m[0], x) is not None
+                                         for p in opts.programs for x in rounds)]
     dat = os.path.join(out, "chart.dat")
     with open(dat, "w") as f:
-        for key, title, unit, _ in METRICS:
+        for key, title, unit, _ in metrics:
             f.write("# %s (%s)\n" % (title, unit))
             for i, p in enumerate(opts.programs):
                 s = spread([value(results, p, key, x) for x in warm])
@@ -1044,7 +1246,7 @@ def chart(results, opts, out):
             f.write("\n\n")
     gp = os.path.join(out, "chart.gp")
     panels = []
-    for n, (key, title, unit, _) in enumerate(METRICS):
+    for n, (key, title, unit, _) in enumerate(metrics):
         panels.append(
             'set title "%s"; set ylabel "%s"\n'
             "plot 'chart.dat' index %d using 1:3:xtic(2) with boxes lc rgb '#4a7ab5' notitle, \\\n"
@@ -1052,7 +1254,7 @@ def chart(results, opts, out):
             "     '' index %d using 1:6 with points pt 2 ps 1.5 lc rgb '#c0392b' notitle"
             % (title.replace("→", "->"), unit, n, n, n))
     columns = 6
-    rows = (len(METRICS) + columns - 1) // columns
+    rows = (len(metrics) + columns - 1) // columns
     with open(gp, "w") as f:
         f.write("# Made by bench/bench.py; rerun from this folder with: gnuplot chart.gp\n"
                 "set terminal pngcairo size 2100,%d font 'sans,10'\nset output 'chart.png'\n"
@@ -1063,7 +1265,9 @@ def chart(results, opts, out):
     subprocess.run(["gnuplot", "chart.gp"], cwd=out, check=False)
 
 
-def machine_meta(opts):
+def machine_meta(places, programs, chromium):
+    """The machine, the commit, which engine each program ran, and what the
+    launch path costs. Call before threads start (the launch cost forks)."""
     def out(cmd):
         try:
             return subprocess.run(cmd, capture_output=True, text=True, timeout=20, cwd=ROOT).stdout.strip()
@@ -1079,16 +1283,34 @@ def machine_meta(opts):
     commit = out(["git", "rev-parse", "--short", "HEAD"])
     if out(["git", "status", "--porcelain", "--untracked-files=no"]):
         commit += " (with uncommitted changes)"
-    qt = out(["dpkg-query", "-W", "-f=${Version}", "libqt6webenginecore6"])
+    engines = {p: places.engine(p, chromium) for p in programs}
+    costs = {}
+    for p in programs if places.root_of else []:
+        place = places.root(p)
+        if place not in costs:
+            costs[place] = places.launch_cost_ms(p)
+    plain = min((c[0] for c in costs.values()), key=lambda c: c[0]) if costs else (0.0, 0.0)
+    paths = ", ".join("%.2f / %.2f ms %s" % (c[1][0], c[1][1], "on the host" if place == "/" else "into " + place)
+                      for place, c in costs.items())
     return {"date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"), "commit": commit,
-            "cpu": "%s, %d cores" % (cpu, os.cpu_count()), "qt": "Qt WebEngine " + qt,
-            "chromium": out([opts.chromium, "--version"]) if "chromium" in opts.programs else ""}
+            "cores": "%d (os.cpu_count), %d usable (sched_getaffinity), nproc %s" % (
+                os.cpu_count(), len(os.sched_getaffinity(0)), out(["nproc"]) or "?"),
+            "cpu": cpu,
+            "engines": "; ".join("%s: %s" % (p, engines[p] or "?") for p in programs),
+            "engine_versions": engines,
+            "launch path": "start to end of /bin/true, 40 each, median wall time / CPU time per start: plain "
+                           "%.2f / %.2f ms; as the bench starts programs (through chroot) %s" % (
+                               plain[0], plain[1], paths) if costs else "every program started plainly (no root)",
+            "launch_cost_ms": {place: {"plain": c[0], "bench": c[1]} for place, c in costs.items()}}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--runs", type=int, default=7, help="warm runs per program (default 7)")
-    ap.add_argument("--idle", type=float, default=30.0, help="idle window in seconds; 0 skips the idle runs")
+    ap.add_argument("--runs", type=int, default=30,
+                    help="warm rounds (default 30: 10 pairs at each of the three rests)")
+    ap.add_argument("--idle", type=float, default=10.0, help="idle window in seconds; 0 skips the idle runs")
+    ap.add_argument("--idle-every", type=int, default=3,
+                    help="idle launches in every n-th round (default 3: 10 pairs in 30 rounds)")
     ap.add_argument("--no-cold", dest="cold", action="store_false", help="skip the cold round")
     ap.add_argument("--game-dwell", type=lambda v: [float(x) for x in v.split(",")], default=list(DWELLS),
                     help="seconds the pointer rests on the game link before the click, one per round in "
@@ -1113,12 +1335,16 @@ def main():
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--baseline", help="another launcher build, run in turn with the others as \"baseline\"")
     ap.add_argument("--chromium-flag", action="append",
-                    default=["--window-position=0,0", "--window-size=636,418", "--test-type"],
+                    default=["--window-position=0,0", "--window-size=%d,%d" % SCREEN, "--test-type"],
                     help="extra Chromium switch (repeatable)")
     ap.add_argument("--out", default=os.path.join(ROOT, "bench/results"))
     ap.add_argument("--workdir", default="/var/tmp", help="where the fresh HOMEs go (a disk, not tmpfs)")
     ap.add_argument("--command", default=None, help="the command line to quote in the report")
+    ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR",
+                    help="run these programs in the root folder DIR of another Debian release (repeatable)")
     opts = ap.parse_args()
+    if opts.idle_every < 1:
+        ap.error("--idle-every is at least 1")
     # Stopped from outside: still end every program and write the report.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     signal.signal(signal.SIGINT, signal.default_int_handler)
@@ -1137,9 +1363,24 @@ def main():
     opts.out = os.path.abspath(opts.out)
     command = opts.command or " ".join(shlex.quote(a) for a in sys.argv)
 
-    meta = machine_meta(opts)
+    # Absolute: each program starts in its place's root folder.
+    for name in ("launcher", "floor", "baseline"):
+        if getattr(opts, name):
+            setattr(opts, name, os.path.abspath(getattr(opts, name)))
+    if "/" in opts.chromium:
+        opts.chromium = os.path.abspath(opts.chromium)
+    places = Places(opts.root)
+    unknown = set(places.root_of) - set(PROGRAMS)
+    if unknown:
+        ap.error("--root: unknown programs %s" % ", ".join(sorted(unknown)))
+    places.setup()
+    for p in opts.programs:
+        if p != "chromium":
+            places.check(p, program_path(opts, p))
+    meta = machine_meta(places, opts.programs, opts.chromium)
     meta["command"] = command
-    bench = Bench(opts)
+    meta["round orders"] = " · ".join(",".join(o) for o in balanced_orders(opts.programs))
+    bench = Bench(opts, places)
     started = now()
     results = []
 
@@ -1171,7 +1412,9 @@ def write_report(results, opts, meta, bench, duration, final):
             min(sharers), statistics.median(sharers), max(sharers)) if sharers else "",
         "caches dropped": {True: "yes", False: "no (not permitted)", None: "no cold round"}[
             next((r.get("caches_dropped") for r in main_runs if r.get("cold")), None)],
-        "warm runs": opts.runs if final else "%d (unfinished)" % opts.runs, "idle window": "%g s" % opts.idle,
+        "warm runs": opts.runs if final else "%d (unfinished)" % opts.runs,
+        "idle window": "%g s, idle launches %s" % (opts.idle, "in every round" if opts.idle_every == 1 else
+                                                    "in one round of every %d" % opts.idle_every),
         "notes": bench.notes, "duration_s": round(duration),
         "click_origins": bench.origin, "element_boxes": bench.rects,
     })

@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
-"""Game pages in the launcher's game window against the same pages in
-Debian's Chromium (--app) and the floor program: frames per second, CPU time
-per frame and the process tree's footprint while the game runs.
+"""Game pages in the launcher's game window against the same pages in the
+floor program (the bare engine view), the previous launcher build
+(--baseline) and Debian's Chromium (--app): frames per second, CPU time per
+frame and the process tree's footprint while the game runs.
 
-Each page runs in each program in turns (pairs, the order alternating), on a
+Each page runs in each program in turns (rounds in a balanced order), on a
 private Xvfb and the demo site. The demo site's mini page follows its game
-link by itself (--auto-game), so the launcher opens its game window on the
-page as a player's click would, and Chromium and the floor navigate in place.
-Pages report their frames every 2 s as beacons, read from the site's request
-log the moment they arrive. See bench/README.md.
+link by itself (--auto-game), so the launchers open their game window on the
+page as a player's click would, and Chromium navigates in place; the floor
+opens the page itself. Pages report their frames every 2 s as beacons, read
+from the site's request log the moment they arrive. See bench/README.md.
 """
 
 import argparse
 import json
 import os
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -39,20 +41,23 @@ FPS_RE = re.compile(r"^\S+ \S+ /beacon\?page=(?:game|arcade)-fps&(\S*)")
 
 
 def install_games():
-    """The engines come from npm at bench time, into bench/games/node_modules."""
+    """The engines come from npm at bench time, into bench/games/node_modules
+    (bench/run.sh installs them with the Debian 13 root's npm)."""
     if os.path.isdir(os.path.join(GAMES_DIR, "node_modules", "phaser")):
         return
     subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--loglevel=error"], cwd=GAMES_DIR, check=True)
 
 
 class GameBench:
-    def __init__(self, o):
+    def __init__(self, o, places):
         self.o = o
-        self.work = tempfile.mkdtemp(prefix="vexa-games-")
+        self.places = places
+        self.work = tempfile.mkdtemp(prefix="vexa-games-", dir=o.workdir)
+        places.bind(o.workdir)  # the fresh HOMEs, at the same path in every root
         self.procs = []
         self.settings = b.cmake_settings(o.launcher)
         r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x900x24", "-noreset",
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % b.SCREEN, "-noreset",
                                  "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL,
                                 start_new_session=True)
         self.procs.append(xvfb)
@@ -86,15 +91,15 @@ class GameBench:
         return site
 
     def command(self, program, home):
-        if program == "launcher":
-            return [self.o.launcher]
+        if program in b.LAUNCHERS:
+            return [b.program_path(self.o, program)]
         if program == "floor":
             return [self.o.floor, self.game_url]
         # Chromium with its own software GL (no --disable-gpu): WebGL pages run.
         return [self.o.chromium, "--app=" + self.mini_url, "--user-data-dir=" + os.path.join(home, "chromium"),
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--no-sandbox", "--test-type", "--enable-unsafe-swiftshader",
-                "--window-position=0,0", "--window-size=1600,900", "--host-resolver-rules=" + self.rules,
+                "--window-position=0,0", "--window-size=%d,%d" % b.SCREEN, "--host-resolver-rules=" + self.rules,
                 *self.o.chromium_flag]
 
     def environment(self, program, home):
@@ -130,7 +135,7 @@ class GameBench:
     def one(self, program, page, pair):
         xdotool = ["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])]
         subprocess.run(xdotool, env=dict(os.environ, DISPLAY=self.display), check=False)
-        if program == "launcher":
+        if program in b.LAUNCHERS:
             deadline = b.now() + 120
             while b.port_listening(b.DEBUG_PORT) and b.now() < deadline:
                 time.sleep(0.5)
@@ -141,10 +146,9 @@ class GameBench:
         os.makedirs(logs, exist_ok=True)
         # Standard error of each launch, for a run that shows no frames.
         with open(os.path.join(logs, "%s-%s-%d.stderr.log" % (page, program, pair)), "wb") as err:
-            proc = subprocess.Popen(self.command(program, home), env=self.environment(program, home),
-                                    stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=err,
-                                    start_new_session=True)
+            proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
+                                     stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
         if program == "floor":
             # The page at the game view's size, as the launcher shows it.
             b.grow_floor(proc)
@@ -174,13 +178,12 @@ class GameBench:
 
     def run(self):
         results = []
-        programs = self.o.programs.split(",")
+        orders = b.balanced_orders(self.o.programs)
         for page in self.o.pages.split(","):
             site = self.start_site(page)
             try:
                 for i in range(self.o.pairs):
-                    order = programs if i % 2 == 0 else list(reversed(programs))
-                    for program in order:
+                    for program in orders[i % len(orders)]:
                         r = self.one(program, page, i)
                         r["pair"] = i
                         results.append(r)
@@ -192,6 +195,7 @@ class GameBench:
     def stop(self):
         for p in reversed(self.procs):
             b.stop_group(p)
+        self.places.unbind(self.o.workdir)
         shutil.rmtree(self.work, ignore_errors=True)
 
 
@@ -200,43 +204,88 @@ def median_of(results, program, page, key):
     return statistics.median(values) if values else None
 
 
-def ratio_median(results, page, key, num, den):
-    """Median of per-pair ratios (neighbours in time)."""
+def pair_ratios(results, page, key, num, den):
+    """Ratios within each round (neighbours in time)."""
     ratios = []
     for i in sorted({r["pair"] for r in results}):
         a = [r for r in results if r["pair"] == i and r["page"] == page and r["program"] == num]
         c = [r for r in results if r["pair"] == i and r["page"] == page and r["program"] == den]
         if a and c and a[0].get(key) and c[0].get(key):
             ratios.append(a[0][key] / c[0][key])
-    return statistics.median(ratios) if ratios else None
+    return ratios
 
 
-def report(results, o, load_before, load_after):
+# Must: against the bare view of the same engine; goal: against the previous
+# launcher (baseline) and Chromium. kind, key, title, denominator, sense, limit
+TARGETS = [
+    ("must", "fps", "fps", "floor", "≥", 0.97),
+    ("must", "cpu_ms_per_frame", "CPU per frame", "floor", "≤", 1.05),
+    ("must", "footprint_kb", "footprint", "floor", "≤", 1.05),
+    ("goal", "fps", "fps", "chromium", "≥", 1.0),
+    ("goal", "fps", "fps", "baseline", "≥", 1.0),
+    ("goal", "cpu_ms_per_frame", "CPU per frame", "chromium", "≤", 1.0),
+    ("goal", "footprint_kb", "footprint", "chromium", "≤", 1.0),
+]
+OTHER_RATIOS = [
+    ("cpu_ms_per_frame", "CPU per frame", "baseline"),
+    ("footprint_kb", "footprint", "baseline"),
+]
+
+
+def report(results, o, meta, load_before, load_after):
     fmt = lambda v, d=1: "–" if v is None else ("%." + str(d) + "f") % v  # noqa: E731
-    programs = o.programs.split(",")
-    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=b.ROOT, capture_output=True,
-                            text=True).stdout.strip()
-    if subprocess.run(["git", "diff", "--quiet", "HEAD"], cwd=b.ROOT).returncode != 0:
-        commit += " (with uncommitted changes)"
-    lines = ["# Game pages", "", "`%s`, commit %s" % (" ".join(sys.argv), commit), "",
-             "Load average before %.2f, after %.2f (2 cores). Medians of %d pair(s); ratios are medians of "
-             "per-pair ratios, launcher / Chromium." % (load_before, load_after, o.pairs), "",
-             "| page | " + " | ".join("%s fps" % p for p in programs) + " | fps ratio | "
-             + " | ".join("%s CPU ms/frame" % p for p in programs) + " | CPU/frame ratio | "
-             + " | ".join("%s footprint MiB" % p for p in programs) + " | errors |",
-             "|---" * (3 * len(programs) + 4) + "|"]
-    for page in o.pages.split(","):
+    programs = o.programs
+    pages = o.pages.split(",")
+    lines = ["# Game pages", "", "`%s`" % meta["command"], "",
+             "| | |", "|---|---|"]
+    for k in ("date", "commit", "cores", "cpu", "engines", "launch path"):
+        lines.append("| %s | %s |" % (k, meta.get(k, "")))
+    lines += ["| load average (1 min) | %.2f before, %.2f after |" % (load_before, load_after),
+              "| rounds per page | %d, in the orders %s |" % (
+                  o.pairs, " · ".join(",".join(r) for r in b.balanced_orders(programs))), "",
+              "## Figures", "", "Medians over the rounds.", "",
+              "| page | " + " | ".join("%s fps" % p for p in programs) + " | "
+              + " | ".join("%s CPU ms/frame" % p for p in programs) + " | "
+              + " | ".join("%s footprint MiB" % p for p in programs) + " | errors |",
+              "|---" * (3 * len(programs) + 2) + "|"]
+    for page in pages:
         errors = sorted({"%s: %s" % (r["program"], r["error"]) for r in results
                          if r["page"] == page and "error" in r})
         cells = [page]
         cells += [fmt(median_of(results, p, page, "fps")) for p in programs]
-        cells.append(fmt(ratio_median(results, page, "fps", "launcher", "chromium"), 2))
         cells += [fmt(median_of(results, p, page, "cpu_ms_per_frame")) for p in programs]
-        cells.append(fmt(ratio_median(results, page, "cpu_ms_per_frame", "launcher", "chromium"), 2))
         cells += [fmt((median_of(results, p, page, "footprint_kb") or 0) / 1024 or None, 0) for p in programs]
         cells.append("; ".join(errors))
         lines.append("| " + " | ".join(cells) + " |")
-    lines += ["", "Targets: fps ratio ≥ 1.0, CPU per frame ratio ≤ 1.0.", ""]
+    lines += ["", "## Targets", "",
+              "Medians of per-round ratios of the launcher to another program (each round runs every program "
+              "once, one after the other). Must: against the bare view of the same engine; goal: against the "
+              "previous launcher (baseline) and Chromium.", "",
+              "| | Ratio | Page | Min | Median | Max | Rounds | Target | Met |", "|---|---|---|---:|---:|---:|---:|---:|---|"]
+
+    def row(prefix, title, page, key, den, target):
+        ratios = pair_ratios(results, page, key, "launcher", den)
+        mid = statistics.median(ratios) if ratios else None
+        met = None
+        cells = [title + ", launcher / " + den, page, fmt(min(ratios) if ratios else None, 2),
+                 "**%s**" % fmt(mid, 2), fmt(max(ratios) if ratios else None, 2), str(len(ratios))]
+        if target:
+            sense, limit = target
+            met = None if mid is None else (mid >= limit if sense == "≥" else mid <= limit)
+            cells += ["%s %s" % (sense, limit), "–" if met is None else ("yes" if met else "**no**")]
+        lines.append("| %s%s |" % (prefix, " | ".join(cells)))
+
+    for kind, key, title, den, sense, limit in TARGETS:
+        if "launcher" in programs and den in programs:
+            for page in pages:
+                row(kind + " | ", title, page, key, den, (sense, limit))
+    lines += ["", "Other ratios (informative):", "", "| Ratio | Page | Min | Median | Max | Rounds |",
+              "|---|---|---:|---:|---:|---:|"]
+    for key, title, den in OTHER_RATIOS:
+        if "launcher" in programs and den in programs:
+            for page in pages:
+                row("", title, page, key, den, None)
+    lines.append("")
     return "\n".join(lines)
 
 
@@ -245,32 +294,61 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--launcher", default=os.path.join(build, "VexaClient"))
     ap.add_argument("--floor", default=os.path.join(build, "bench", "vexa_bench_floor"))
+    ap.add_argument("--baseline", help="another launcher build, run in turn with the others as \"baseline\"")
     ap.add_argument("--chromium", default="chromium")
-    ap.add_argument("--programs", default="launcher,chromium", help="of launcher, chromium, floor")
+    ap.add_argument("--programs", default="launcher,floor,chromium",
+                    help="of launcher, floor, baseline, chromium (baseline comes with --baseline)")
     ap.add_argument("--pages", default=",".join(PAGES), help="of " + ", ".join(PAGES))
-    ap.add_argument("--pairs", type=int, default=10)
+    ap.add_argument("--pairs", type=int, default=10, help="rounds per page, each running every program once")
     ap.add_argument("--reports", type=int, default=3, help="2 s frame reports counted per run")
     ap.add_argument("--timeout", type=float, default=90)
-    ap.add_argument("--engine-flag", action="append", default=[], help="extra switch for the launcher and floor")
+    ap.add_argument("--engine-flag", action="append", default=[],
+                    help="extra switch for the launchers and the floor")
     ap.add_argument("--chromium-flag", action="append", default=[])
+    ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR",
+                    help="run these programs in the root folder DIR of another Debian release (repeatable)")
+    ap.add_argument("--workdir", default="/var/tmp", help="where the fresh HOMEs go")
+    ap.add_argument("--command", default=None, help="the command line to quote in the report")
     ap.add_argument("--out", default=os.path.join(b.ROOT, "bench", "results"))
     o = ap.parse_args()
     unknown = set(o.pages.split(",")) - set(PAGES)
     if unknown:
         raise SystemExit("unknown pages: %s" % ", ".join(sorted(unknown)))
+    programs = [p for p in o.programs.split(",") if p]
+    if o.baseline and "baseline" not in programs:
+        programs.append("baseline")
+    bad = set(programs) - {"launcher", "floor", "baseline", "chromium"}
+    if bad:
+        ap.error("unknown programs: %s" % ", ".join(sorted(bad)))
+    if "baseline" in programs and not o.baseline:
+        ap.error("the baseline program needs --baseline PATH")
+    o.programs = [p for p in b.PROGRAMS if p in programs]
+    # Absolute: each program starts in its place's root folder.
+    for name in ("launcher", "floor", "baseline"):
+        if getattr(o, name):
+            setattr(o, name, os.path.abspath(getattr(o, name)))
+    if "/" in o.chromium:
+        o.chromium = os.path.abspath(o.chromium)
+    places = b.Places(o.root)
+    places.setup()
+    for p in o.programs:
+        if p != "chromium":
+            places.check(p, b.program_path(o, p))
+    meta = b.machine_meta(places, o.programs, o.chromium)
+    meta["command"] = o.command or " ".join(shlex.quote(a) for a in sys.argv)
     install_games()
     load_before = os.getloadavg()[0]
-    g = GameBench(o)
+    g = GameBench(o, places)
     try:
         results = g.run()
     finally:
         g.stop()
-    text = report(results, o, load_before, os.getloadavg()[0])
+    text = report(results, o, meta, load_before, os.getloadavg()[0])
     os.makedirs(o.out, exist_ok=True)
     with open(os.path.join(o.out, "games.md"), "w", encoding="utf-8") as f:
         f.write(text)
     with open(os.path.join(o.out, "games.json"), "w", encoding="utf-8") as f:
-        json.dump(results, f, indent=1)
+        json.dump({"meta": meta, "runs": results}, f, indent=1)
     print(text)
     return 0
 
