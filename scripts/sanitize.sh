@@ -28,6 +28,9 @@ echo "== integration tests, with the engine's own reports set aside" >&2
 # exit that LeakSanitizer can only place in "<unknown module>" (its JIT code),
 # so no suppression can name them. The games test needs GL (WebGL) and runs
 # in the plain build only.
+engine_supp="$PWD/lsan-engine.supp"
+cat "$supp/lsan.supp" "$supp/lsan-engine.supp" > "$engine_supp"
 QT_XCB_GL_INTEGRATION=none ASAN_OPTIONS="$ASAN_OPTIONS:$VEXA_ENGINE_ASAN_OPTIONS" \
+  LSAN_OPTIONS="suppressions=$engine_supp:print_suppressions=0" \
   ctest --output-on-failure -j "$(nproc)" -L integration -E "${SANITIZE_EXCLUDE:-soak|games}" "$@" || status=1
 exit "$status"

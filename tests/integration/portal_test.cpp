@@ -65,7 +65,8 @@ TEST_F(PortalTest, MiniPageFillsTheBrowserArea) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->geometry(), QRect(460, 174, 636, 418));
   EXPECT_EQ(UrlOf(view), kMini);
-  EXPECT_GE(Beacons(QStringLiteral("mini-orvl")), 1);
+  // The page's beacon goes out after its load, on its own time.
+  EXPECT_TRUE(WaitFor([] { return Beacons(QStringLiteral("mini-orvl")) >= 1; }));
   EXPECT_EQ(Portal()->geometry(), QRect(0, 0, 1200, 700));
   EXPECT_EQ(Portal()->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
 }
