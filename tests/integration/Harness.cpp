@@ -372,14 +372,27 @@ bool WaitForUrl(BrowserView* view, const QString& url, int ms) {
 }
 
 bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
-  bool finished = false;
+  const QUrl target(url);
+  bool ended = false;
   // The end of this load, not of the one it replaced: that one ends after
   // the page already names the new address.
-  auto c = QObject::connect(view->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == QUrl(url)) finished = true;
-  });
-  view->page()->load(QUrl(url));
-  const bool ok = WaitFor([&] { return finished && UrlOf(view) == url; }, ms);
+  auto c = QObject::connect(view->page(), &QWebEnginePage::loadingChanged,
+                            [&](const QWebEngineLoadingInfo& info) {
+                              if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == target)
+                                ended = true;
+                            });
+  view->page()->load(target);
+  const bool ok = WaitFor(
+      [&] {
+        if (!ended) return false;
+        if (UrlOf(view) == url) return true;
+        // A navigation the last test's page left behind (a pop-up folding
+        // in) took the view over this load: load again.
+        ended = false;
+        view->page()->load(target);
+        return false;
+      },
+      ms);
   QObject::disconnect(c);
   return ok;
 }
