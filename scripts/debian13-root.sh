@@ -17,6 +17,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 project="$(cd "$here/.." && pwd)"
+. "$here/lib/platform.sh"
 suite=trixie
 engine_suite="${VEXA_ENGINE_SUITE:-$suite-backports}"
 case "$engine_suite" in
@@ -67,7 +68,7 @@ security="${VEXA_DEBIAN_SECURITY_MIRROR:-$(host_mirror -security | head -n1)}"
 mirror="${mirror:-http://deb.debian.org/debian}"
 security="${security:-http://deb.debian.org/debian-security}"
 
-packages() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt"; }
+packages() { vexa_packages; }
 # What the root is made from; a change makes it again. A changed package
 # list only installs what is new into it.
 base_recipe() {
@@ -90,7 +91,8 @@ make_root() {
   local started=$SECONDS
   # The engine, and only the engine, from backports: the newest Debian ships
   # for this release.
-  local pin='mkdir -p "$1/etc/apt/preferences.d" && printf "Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n" > "$1/etc/apt/preferences.d/vexaclient-engine.pref"'
+  local pin
+  pin="mkdir -p \"\$1/etc/apt/preferences.d\" && printf '%s\n' '$(vexa_engine_pin)' > \"\$1/etc/apt/preferences.d/vexaclient-engine.pref\""
   [ "$engine_suite" = "$suite-backports" ] || pin=true
   mmdebstrap --mode=root --variant=minbase --format=directory \
     --aptopt='APT::Install-Recommends "false"' --aptopt='Acquire::Languages "none"' \

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/platform.sh
 vexa_use_debian13 scripts/install-deps.sh "$@"
 
-mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/packages.txt)
+mapfile -t packages < <(vexa_packages)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,7 +32,7 @@ if [ "$codename" = trixie ] && ! grep -rqs "trixie-backports" /etc/apt/sources.l
     "${sudo[@]}" tee /etc/apt/sources.list.d/vexaclient-backports.list > /dev/null
 fi
 if [ "$codename" = trixie ] && [ ! -f /etc/apt/preferences.d/vexaclient-engine.pref ]; then
-  printf 'Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n' |
+  vexa_engine_pin |
     "${sudo[@]}" tee /etc/apt/preferences.d/vexaclient-engine.pref > /dev/null
 fi
 "${sudo[@]}" apt-get update -qq

@@ -11,6 +11,16 @@ vexa_host_is_old_debian() {
   [ "$id" = debian ] && [ -n "$ver" ] && [ "${ver%%.*}" -lt 13 ]
 }
 
+# The packages the build, the tests and the demo need, one a line.
+vexa_packages() {
+  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$(dirname "${BASH_SOURCE[0]}")/../packages.txt"
+}
+
+# The engine, and only the engine, from Debian 13's backports (apt preferences).
+vexa_engine_pin() {
+  printf 'Package: src:qt6-webengine\nPin: release n=trixie-backports\nPin-Priority: 990\n'
+}
+
 vexa_use_debian13() {
   [ -n "${VEXA_IN_ROOT:-}" ] && return 0
   vexa_host_is_old_debian || return 0
