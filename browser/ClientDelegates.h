@@ -23,8 +23,6 @@ class PortalClientDelegate : public BrowserClientDelegate {
 
 class GameClientDelegate : public BrowserClientDelegate {
  public:
-  // A page (not the blank page of a window made ahead of time) has finished loading.
-  virtual void OnGamePageLoaded() = 0;
   // The window's own page took (true) or gave back the whole screen.
   virtual void OnPageFullscreen(bool on) = 0;
 };

@@ -35,7 +35,3 @@ bool GrantsPageFeature(BrowserRole role, PageFeature feature, bool popup) {
   }
   return false;
 }
-
-bool LoadEndShowsGameWindow(const QString& url) {
-  return !url.isEmpty() && url != QLatin1String("about:blank");
-}

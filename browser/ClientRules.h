@@ -20,11 +20,6 @@ BrowserAction MenuCommandAction(int commandId);
 // Every raw key-down of F5, F12 or Esc acts, modifiers ignored; nothing else does.
 BrowserAction KeyAction(const KeyEvent& event);
 
-// Whether a finished load of `url` may show a game window waiting for its
-// page: not the blank page a window made ahead of time waits on, which may
-// finish after the click and would show the window empty.
-bool LoadEndShowsGameWindow(const QString& url);
-
 enum class BrowserRole { Portal, Game };
 
 // Which window lets its page take the screen or the pointer: only the game

@@ -4,10 +4,6 @@
 #include "browser/NavigationRules.h"
 #include "platform/Trace.h"
 
-void VexaGameSimleClient::OnLoadEnd(const BrowserPtr&, const QString& url) {
-  if (m_delegate && LoadEndShowsGameWindow(url)) m_delegate->OnGamePageLoaded();
-}
-
 void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {
   // Only the window's own page is granted the screen.
   if (browser && !browser->IsPopup() && m_delegate) m_delegate->OnPageFullscreen(fullscreen);

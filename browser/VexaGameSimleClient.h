@@ -16,7 +16,6 @@ class VexaGameSimleClient : public BrowserClientBase {
 
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
-  void OnLoadEnd(const BrowserPtr& browser, const QString& url) override;
   void OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) override;
 
  protected:

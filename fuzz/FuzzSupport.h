@@ -173,7 +173,6 @@ class WindowRecorder : public PortalClientDelegate, public GameClientDelegate, p
   void OnOpenOutside(const QString& url) override { opened.push_back(url); }
   void OnGameLinkFollowed(const QString& url) override { gameWindows << url; }
   void OnGameLinkHovered(bool) override {}
-  void OnGamePageLoaded() override {}
   void OnPageFullscreen(bool) override {}
   void OpenExternal(const QString& url) override { opened.push_back(url); }
   MessageBoxAnswer ShowBox(const MessageBoxRequest&) override {

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <atomic>
 
@@ -15,7 +14,6 @@
 #include "game/TitleBarLayout.h"
 #include "platform/ArtCache.h"
 #include "platform/Desktop.h"
-#include "platform/Later.h"
 #include "platform/Minimize.h"
 #include "platform/PictureButton.h"
 #include "platform/Trace.h"
@@ -78,26 +76,9 @@ void VexaGameView::Open(QString url) {
   }
 }
 
-void VexaGameView::RevealWhenLoaded() {
-  m_revealPending = true;
-  QTimer::singleShot(kGameRevealMaxWaitMs, this, &VexaGameView::Reveal);
-}
-
-void VexaGameView::OnGamePageLoaded() {
-  // Not from inside the engine's notification.
-  if (m_revealPending) Later(this, [this] { Reveal(); });
-}
-
 void VexaGameView::OnPageFullscreen(bool on) { SetPageFullscreen(on); }
 
 void VexaGameView::OnOpenOutside(const QString& url) { OpenInUserBrowser(m_desktop, url); }
-
-void VexaGameView::Reveal() {
-  if (!m_revealPending || m_closing) return;
-  m_revealPending = false;
-  m_revealedPending = true;
-  show();
-}
 
 void VexaGameView::CreateTitleBar() {
   const QRect area = m_desktop.WorkArea();
@@ -169,13 +150,6 @@ void VexaGameView::SetPageFullscreen(bool on) {
 
 void VexaGameView::paintEvent(QPaintEvent*) {
   Trace(kGamePaintTrace);
-  if (m_revealedPending) {
-    m_revealedPending = false;
-    // After this paint has reached the screen.
-    Later(this, [this] {
-      if (!m_closing) emit revealed();
-    });
-  }
   if (isMinimized()) return;
   const int ww = m_desktop.WorkArea().width();
   QPainter p(this);

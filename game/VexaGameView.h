@@ -11,13 +11,11 @@ class Engine;
 class QLabel;
 class VexaGameSimleClient;
 
-inline constexpr int kGameRevealMaxWaitMs = 300;
-
 inline const QString kGamePaintTrace = QStringLiteral("VexaGameView----------1------------------OnPaint-\n");
 
 // The game window: over the work area, a painted 30-pixel title strip and
-// the game browser below it. It tells its owner (the portal) through
-// signals when it takes the owner's place and when it has closed.
+// the game browser below it. It tells its owner (the portal) through a
+// signal when it has closed.
 class VexaGameView : public QWidget, public GameClientDelegate {
   Q_OBJECT
  public:
@@ -30,10 +28,6 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   // Loads the game at `url`: into the browser made by Prepare, or a new one.
   // From now on the window counts as a live game window.
   void Open(QString url);
-  // Shows the window, in place of the portal, once its page has loaded or
-  // kGameRevealMaxWaitMs have passed: the page loads without the window's
-  // first paints in its way, and the player never sees an empty window.
-  void RevealWhenLoaded();
 
   void OnTitleBarCommand(int id);
 
@@ -49,7 +43,6 @@ class VexaGameView : public QWidget, public GameClientDelegate {
 
   // GameClientDelegate
   void OnOpenOutside(const QString& url) override;
-  void OnGamePageLoaded() override;
   void OnPageFullscreen(bool on) override;
 
   int m_nEdition = 0;
@@ -59,9 +52,6 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   std::shared_ptr<VexaGameSimleClient> m_client;
 
  signals:
-  // The window has painted on screen: what it replaces may go now without
-  // the desktop showing through in between.
-  void revealed();
   // The player closed the window; it is going.
   void closed();
 
@@ -72,12 +62,9 @@ class VexaGameView : public QWidget, public GameClientDelegate {
 
  private:
   void CreateTitleBar();
-  void Reveal();
   void LetClicksThroughNativeLabel();
   Engine& m_engine;
   Desktop& m_desktop;
-  bool m_revealPending = false;
-  bool m_revealedPending = false;
   bool m_closing = false;
   bool m_counted = false;
   QLabel* m_pTitleLabel = nullptr;

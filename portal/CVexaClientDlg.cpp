@@ -61,7 +61,6 @@ bool CVexaClientDlg::OnInitDialog() {
   setWindowTitle(ProfileFor(m_nEdition).WindowText);
   CreateButtons();
 
-  qApp->installEventFilter(this);
   m_spareDelay.setSingleShot(true);
   m_spareDelay.setInterval(kSpareGameDelayMs);
   connect(&m_spareDelay, &QTimer::timeout, this, &CVexaClientDlg::MakeSpareGameWindow);
@@ -98,7 +97,6 @@ QString SkinPath() { return BitmapPath(kPortalSkinBitmap); }
 
 VexaGameView* CVexaClientDlg::NewGameWindow() {
   auto* game = new VexaGameView(this, m_engine, m_desktop);
-  connect(game, &VexaGameView::revealed, this, &CVexaClientDlg::StepAside);
   connect(game, &VexaGameView::closed, this, [this] {
     showNormal();
     raise();
@@ -163,28 +161,6 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
   if (!m_browserStarted) QMetaObject::invokeMethod(this, &CVexaClientDlg::StartBrowser, Qt::QueuedConnection);
 }
 
-bool CVexaClientDlg::eventFilter(QObject* watched, QEvent* e) {
-  // While a game window is on its way the portal takes no input: the second
-  // click of a double click would open a second game. The event's type is
-  // looked at first: other events also reach objects being destroyed.
-  switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-      if (m_openingGame && !m_openingGame->isVisible() && watched->isWidgetType() &&
-          static_cast<QWidget*>(watched)->window() == this)
-        return true;
-      break;
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
 void CVexaClientDlg::closeEvent(QCloseEvent* e) {
   e->ignore();
   OnClose();
@@ -246,8 +222,7 @@ void CVexaClientDlg::OpenGameWindow(QString url) {
   m_spareDelay.stop();
   VexaGameView* game = m_spareGame ? m_spareGame.data() : NewGameWindow();
   m_spareGame = nullptr;
+  StepAside();
   game->Open(url);
-  // The portal stays on screen until the game window takes its place.
-  game->RevealWhenLoaded();
-  m_openingGame = game;
+  game->show();
 }

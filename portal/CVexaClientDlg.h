@@ -36,8 +36,8 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   // Starts the engine and the portal's browser on the mini page; once.
   void StartBrowser();
   VexaGameView* SpareGameWindow() const;
-  // A game window of this portal, not yet opened: it hides the portal when
-  // it shows and brings it back when it closes.
+  // A game window of this portal, not yet opened: it brings the portal back
+  // when it closes.
   VexaGameView* NewGameWindow();
 
   // PortalClientDelegate. A followed game link opens its window, and the
@@ -52,7 +52,6 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateButtons();
@@ -71,7 +70,6 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   QPixmap m_brushSkin;
   QIcon m_hIcon;
   QPointer<VexaGameView> m_spareGame;
-  QPointer<VexaGameView> m_openingGame;  // until it takes the portal's place
   QTimer m_spareLinger;
   QTimer m_spareDelay;
   bool m_pointerOnGameLink = false;

@@ -68,8 +68,7 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   ASSERT_NE(game, nullptr);
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(game->geometry(), area);
-  // Once the game window has painted in its place.
-  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
+  EXPECT_FALSE(Portal()->isVisible());
   EXPECT_EQ(game->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
   // The build's edition, as every other holder of it.
   EXPECT_EQ(game->m_nEdition, BuildEdition());
@@ -127,7 +126,7 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
             GameTitleText(BuildEdition(), kGame12));
   EXPECT_EQ(VexaGameView::LiveCount(), 1);
   EXPECT_EQ(BrowserView::LiveCount(), viewsBefore + 1);
-  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
+  EXPECT_FALSE(Portal()->isVisible());
   // The same lines as a window made on the click: the game page's own rule.
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
   EXPECT_FALSE(TraceSeen(kPlayNotFoundTrace));
@@ -137,14 +136,14 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
       WaitFor([&] { return VexaGameView::LiveCount() == 0 && BrowserView::LiveCount() == viewsBefore; }));
 }
 
-TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
+TEST_F(GameTest, TheGameWindowTakesThePortalsPlaceAtOnce) {
   struct Case {
     const char* name;
     QString url;
   };
   const Case cases[] = {
       {"page loads", kGame12},
-      // A game server that never answers still gets its window after the wait.
+      // A game server that never answers: the window is there all the same.
       {"page hangs", SiteUrl(OrvlHost(), QStringLiteral("/hang?to=play"))},
   };
   for (const Case& c : cases) {
@@ -153,41 +152,12 @@ TEST_F(GameTest, ThePortalStaysUntilTheGameWindowTakesItsPlace) {
     const QList<VexaGameView*> games = Portal()->findChildren<VexaGameView*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(games.size(), 1);
     VexaGameView* game = games.first();
-    EXPECT_TRUE(Portal()->isVisible());
-    EXPECT_FALSE(game->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 5000));
-    // Once the game window has painted: no desktop shows in between.
-    EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return ViewOf(game)->isVisible(); }, 5000));
+    EXPECT_FALSE(Portal()->isVisible());
+    EXPECT_TRUE(game->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return ViewOf(game) && ViewOf(game)->isVisible(); }, 5000));
     game->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
   }
-}
-
-TEST_F(GameTest, APortalWaitingForItsGameWindowTakesNoClicks) {
-  // Where the second click of a double click on a game link would land.
-  const QVariantList box =
-      RunJs(PortalView(),
-            QStringLiteral("(function(){var r=document.getElementById('game13')"
-                           ".getBoundingClientRect();return [r.x+r.width/2,r.y+r.height/2];})()"))
-          .toList();
-  ASSERT_EQ(box.size(), 2);
-  QWidget* input = PortalView()->focusProxy();
-  ASSERT_NE(input, nullptr);
-  // A game server that never answers: the window waits its longest.
-  Portal()->OpenGameWindow(SiteUrl(OrvlHost(), QStringLiteral("/hang?to=play")));
-  ClearTraces();
-  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
-  VexaGameView* game = WaitForGameWindow(5000);
-  ASSERT_NE(game, nullptr);
-  EXPECT_EQ(VexaGameView::LiveCount(), 1);
-  // One rule decision only: the game page's own.
-  EXPECT_EQ(Traces().count(kPlayFoundTrace), 1) << Traces().join(QString()).toStdString();
-  game->OnTitleBarCommand(20001);
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
-  // Back on screen, the portal takes clicks again.
-  ASSERT_TRUE(ClickElement(PortalView(), QStringLiteral("game13")));
-  EXPECT_TRUE(WaitFor([] { return TraceSeen(kPlayFoundTrace); }));
 }
 
 TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {

@@ -156,39 +156,10 @@ TEST_F(GamesTest, ThePortalRefusesTheScreenAndThePointer) {
   EXPECT_EQ(Portal()->geometry().size(), QSize(1200, 700));
 }
 
-TEST_F(GamesTest, AWindowMadeAheadOfTimeShowsForTheGamePageNotForItsOwnBlankPage) {
-  // The game server never answers: only the wait may show the window.
-  const QString hanging = SiteUrl(kHost, QStringLiteral("/hang?to=play"));
-  struct Case {
-    const char* name;
-    bool blankLoaded;  // the spare's blank page finished before the click
-  };
-  for (const Case& c : {Case{"click while the blank page loads", false}, Case{"click later", true}}) {
-    SCOPED_TRACE(c.name);
-    VexaGameView* game = Portal()->NewGameWindow();
-    game->Prepare();
-    BrowserView* view = ViewOf(game);
-    ASSERT_NE(view, nullptr);
-    if (c.blankLoaded) {
-      ASSERT_TRUE(
-          WaitFor([&] { return PageReady(view, 1000) && UrlOf(view) == QStringLiteral("about:blank"); }));
-    }
-    QElapsedTimer sinceClick;
-    sinceClick.start();
-    game->Open(hanging);
-    game->RevealWhenLoaded();
-    ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }, 30000));
-    EXPECT_GE(sinceClick.elapsed(), kGameRevealMaxWaitMs * 9 / 10);
-    game->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
-  }
-}
-
 TEST_F(GamesTest, AGameOpenedWhileItsWindowsBlankPageLoadsIsReportedLoaded) {
   // A game link clicked just as the window made for it starts its blank
-  // page: the game page's load must still end as loaded, which is what
-  // shows the window; the engine reports a load that overtakes the blank
-  // page as stopped.
+  // page: the game page's load must still end as loaded (the engine reports
+  // a load that overtakes the blank page as stopped).
   VexaGameView* game = Portal()->NewGameWindow();
   game->Prepare();
   BrowserView* view = ViewOf(game);
@@ -204,7 +175,7 @@ TEST_F(GamesTest, AGameOpenedWhileItsWindowsBlankPageLoadsIsReportedLoaded) {
   ASSERT_TRUE(WaitFor([&] { return started.contains(QStringLiteral("about:blank")); }));
   ASSERT_TRUE(loaded.isEmpty());
   game->Open(Arcade());
-  game->RevealWhenLoaded();
+  game->show();
   EXPECT_TRUE(WaitFor([&] { return !loaded.filter(Arcade()).isEmpty(); }, 30000))
       << loaded.join(' ').toStdString();
   EXPECT_TRUE(UrlOf(view).startsWith(Arcade()));

@@ -71,14 +71,16 @@ TEST_F(PortalTest, MiniPageFillsTheBrowserArea) {
   EXPECT_EQ(Portal()->windowTitle(), QStringLiteral("ORVLPLAYZhalvar"));
 }
 
-TEST_F(PortalTest, GameLinkOpensTheGameWindowAndThePortalStays) {
+TEST_F(PortalTest, GameLinkHidesThePortalAndOpensTheGameWindow) {
   Click(QStringLiteral("game12"));
   ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; }));
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
   EXPECT_EQ(LatestGameWindow()->m_strUrl,
             (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112")));
-  // Once the game window has painted in its place.
-  EXPECT_TRUE(WaitFor([] { return !Portal()->isVisible(); }));
+  // Both in the same step: the portal goes and the game window is there.
+  EXPECT_FALSE(Portal()->isVisible());
+  EXPECT_TRUE(LatestGameWindow()->isVisible());
+  // The portal's page stays where it was, for when the game closes.
   EXPECT_EQ(UrlOf(PortalView()), kMini);
 }
 

@@ -543,22 +543,6 @@ TEST(ClientPageFeatures, TheGameWindowsOwnPageGetsTheScreenAndThePointer) {
   }
 }
 
-TEST(GameClient, TheBlankPageOfAWindowMadeAheadOfTimeDoesNotShowIt) {
-  VexaGameSimleClient client;
-  DelegateRecorder window;
-  client.SetDelegate(&window);
-  auto browser = MakeFakeBrowser(1);
-  client.OnLoadingStateChange(browser, false);
-  client.OnLoadEnd(browser, QStringLiteral("about:blank"));
-  EXPECT_EQ(window.pagesLoaded, 0);
-  client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
-  EXPECT_EQ(window.pagesLoaded, 1);
-  // A window that has gone hears nothing.
-  client.SetDelegate(nullptr);
-  client.OnLoadEnd(browser, QStringLiteral("http://www.orvlgame.test/mini/play/9112?v=2"));
-  EXPECT_EQ(window.pagesLoaded, 1);
-}
-
 TEST(GameClient, OnlyItsOwnPageMovesTheWindowToFullscreen) {
   VexaGameSimleClient client;
   DelegateRecorder window;

@@ -98,19 +98,6 @@ TEST(DevToolsWindow, TwoThirdsOfTheWorkAreaAtLeast800x500InsideItCentred) {
   EXPECT_EQ(DevToolsWindowRect(QRect(10, 20, 0, 300)), QRect(10, 20, 800, 500));
 }
 
-TEST(GameReveal, OnlyAPagesLoadEndShowsTheWindow) {
-  const struct {
-    const char* url;
-    bool shows;
-  } cases[] = {
-      {"http://www.orvlgame.test/mini/play/9112?v=2", true},
-      {"http://gs.orvlgame.test/hang?to=play", true},  // a failed load shows the error
-      {"about:blank", false},                          // the spare window's own page
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LoadEndShowsGameWindow(QString::fromUtf8(c.url)), c.shows) << c.url;
-}
-
 TEST(PageFeatures, OnlyTheGameWindowsOwnPageTakesTheScreenOrThePointer) {
   struct Case {
     BrowserRole role;

@@ -180,13 +180,11 @@ class DelegateRecorder : public PortalClientDelegate, public GameClientDelegate 
   void OnOpenOutside(const QString& url) override { opened.push_back(url); }
   void OnGameLinkFollowed(const QString& url) override { gameWindowRequests << url; }
   void OnGameLinkHovered(bool onGameLink) override { spareRequests.push_back(onGameLink); }
-  void OnGamePageLoaded() override { ++pagesLoaded; }
   void OnPageFullscreen(bool on) override { fullscreen << on; }
 
   std::vector<QString> opened;
   QStringList gameWindowRequests;
   std::vector<bool> spareRequests;
-  int pagesLoaded = 0;
   QList<bool> fullscreen;
 };
 

@@ -109,13 +109,9 @@ TEST_F(WindowTest, AGameLinkOpensAGameWindowThatTakesThePortalsPlace) {
   QLabel* title = game->findChild<QLabel*>(QStringLiteral("title"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(), TitleLabelText(GameTitleText(BuildEdition(), link)));
-  // The portal stays until the game's page has loaded.
-  EXPECT_TRUE(portal->isVisible());
-  EXPECT_FALSE(game->isVisible());
-  game->m_client->OnLoadEnd(engine.made[1].browser, engine.made[1].url);
-  ASSERT_TRUE(WaitFor([&] { return game->isVisible(); }));
-  // Once the game window has painted: no desktop shows in between.
-  EXPECT_TRUE(WaitFor([&] { return !portal->isVisible(); }));
+  // In the portal's place at once, before its page has loaded.
+  EXPECT_FALSE(portal->isVisible());
+  EXPECT_TRUE(game->isVisible());
   // Closing it brings the portal back; nothing is left.
   game->OnTitleBarCommand(20001);
   EXPECT_TRUE(portal->isVisible());
