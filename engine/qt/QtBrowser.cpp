@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePermission>
@@ -455,6 +456,13 @@ constexpr int kBlankPageMaxWaitMs = 2000;
 
 void BrowserView::LoadBlank() {
   m_blankLoading = true;
+  m_forgetBlankStart = true;
+  // Back becomes possible once the next page has committed: the moment the
+  // blank entry can go.
+  connect(m_page->action(QWebEnginePage::Back), &QAction::changed, this, &BrowserView::ForgetBlankStart,
+          Qt::QueuedConnection);
+  connect(m_page, &QWebEnginePage::loadingChanged, this, &BrowserView::ForgetBlankStart,
+          Qt::QueuedConnection);
   auto done = [this] {
     if (!m_blankLoading) return;
     m_blankLoading = false;
@@ -464,6 +472,17 @@ void BrowserView::LoadBlank() {
   // Should the blank page never end, what waits for it still loads.
   QTimer::singleShot(kBlankPageMaxWaitMs, this, done);
   m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void BrowserView::ForgetBlankStart() {
+  if (!m_forgetBlankStart) return;
+  QWebEngineHistory* history = m_page->history();
+  if (history->count() < 2 || history->currentItemIndex() < 1) return;
+  m_forgetBlankStart = false;
+  disconnect(m_page->action(QWebEnginePage::Back), &QAction::changed, this, &BrowserView::ForgetBlankStart);
+  disconnect(m_page, &QWebEnginePage::loadingChanged, this, &BrowserView::ForgetBlankStart);
+  // Keeps the current entry only.
+  if (history->itemAt(0).url() == QUrl(QStringLiteral("about:blank"))) history->clear();
 }
 
 void BrowserView::Load(const QUrl& url) {

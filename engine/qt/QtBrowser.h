@@ -111,7 +111,8 @@ class BrowserView : public QWebEngineView {
   void ShowWhenLoaded(int maxWaitMs);
   // A spare's blank page. A load asked for while it is still under way
   // waits for its end: the engine reports a load that overtakes it as
-  // stopped, and then no end of the page that does load.
+  // stopped, and then no end of the page that does load. The blank page
+  // leaves the history once a page follows it: Back never returns to it.
   void LoadBlank();
   void Load(const QUrl& url);
 
@@ -135,6 +136,7 @@ class BrowserView : public QWebEngineView {
   // true when the event was handled here.
   bool HandleInput(QEvent* e);
   void PreKey(QEvent* e);
+  void ForgetBlankStart();
   std::shared_ptr<BrowserClient> m_client;
   std::shared_ptr<QtBrowser> m_handle;
   BrowserPage* m_page;
@@ -142,6 +144,7 @@ class BrowserView : public QWebEngineView {
   bool m_showPending = false;
   bool m_blankLoading = false;
   QUrl m_afterBlank;
+  bool m_forgetBlankStart = false;
   qint64 m_lastUserInputMs = -1;
   KeyPairing m_keys;
 };

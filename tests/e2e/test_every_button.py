@@ -235,6 +235,13 @@ class Walk:
         games = s.beacons().get("game", 0)
         link = self.page_point(h.MINI_BEACON, "game12", browser)
         self.t.assertIsNotNone(link, "the game link is not on screen")
+        # The pointer rests on the link, as a player's does: the window that
+        # the launcher makes meanwhile (with a renderer of its own) opens.
+        helpers = len(self.launcher.helper_processes())
+        s.x("xdotool", "mousemove", str(link[0]), str(link[1]))
+        with h.contextlib.suppress(AssertionError):
+            h.wait_until(lambda: len(self.launcher.helper_processes()) > helpers, h.SHORT_TIMEOUT,
+                         "a renderer for the game window made ahead of time")
 
         def opened():
             # A page just shown may not take input yet: click until it has.
@@ -251,6 +258,19 @@ class Walk:
         self.t.assertTrue([r for r in requests if r.startswith("GET ") and r.endswith(GAME_SUFFIX)],
                           "no game request ends with %s" % GAME_SUFFIX)
         return game
+
+    def back_keeps_the_game(self, game):
+        """The mouse's back button and Alt+Left leave the game where it is;
+        F5 then reloads the game page, not a blank one."""
+        s = self.s
+        centre = (self.screen[0] // 2, self.screen[1] // 2)
+        s.x("xdotool", "mousemove", str(centre[0]), str(centre[1]), "click", "8")
+        s.key(game, "alt+Left")
+        # Twice: a late step back would have blanked the page the first F5 reloaded.
+        for _ in range(2):
+            loads = s.beacons().get("game", 0)
+            s.key(game, "F5")
+            s.wait_beacon("game", loads + 1, h.SHORT_TIMEOUT)
 
     def title_buttons(self, game):
         s = self.s
@@ -286,7 +306,9 @@ class EveryButtonTest(unittest.TestCase):
                 w = Walk(self, s, launcher, window)
                 if portal:
                     w.portal_buttons()
-                w.title_buttons(w.open_game())
+                game = w.open_game()
+                w.back_keeps_the_game(game)
+                w.title_buttons(game)
             except AssertionError as e:
                 raise AssertionError("%s; launcher stderr tail: %r" % (e, launcher.stderr()[-1500:])) from None
         print("\n%dx%d walked in %.1f s" % (screen + (time.monotonic() - started,)), flush=True)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QWebEngineHistory>
 
 #include "Harness.h"
 #include "browser/NavigationRules.h"
@@ -134,6 +135,35 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
   game->OnTitleBarCommand(20001);
   EXPECT_TRUE(
       WaitFor([&] { return VexaGameView::LiveCount() == 0 && BrowserView::LiveCount() == viewsBefore; }));
+}
+
+TEST_F(GameTest, BackNeverLeavesTheGameForTheBlankPageOfAWindowMadeAheadOfTime) {
+  // What the portal does while the pointer rests on a game link, then on the click.
+  VexaGameView* game = Portal()->NewGameWindow();
+  game->Prepare();
+  BrowserView* view = ViewOf(game);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return PageReady(view, 1000) && UrlOf(view) == QStringLiteral("about:blank"); }));
+  game->Open(kGame12);
+  game->show();
+  const QString gameUrl = kGame12 + QStringLiteral("?v=2");
+  ASSERT_TRUE(WaitForUrl(view, gameUrl));
+  ASSERT_TRUE(WaitFor([&] { return PageReady(view); }));
+  // The game page is the first entry of the window's history.
+  EXPECT_TRUE(WaitFor([&] { return view->history()->count() == 1; }))
+      << view->history()->backItem().url().toString().toStdString();
+  EXPECT_FALSE(view->history()->canGoBack());
+  QWidget* input = view->focusProxy();
+  ASSERT_NE(input, nullptr);
+  // The mouse's back button, Alt+Left and the menu's Back do nothing.
+  QTest::mouseClick(input, Qt::BackButton, {}, QPoint(200, 200));
+  QTest::keyClick(input, Qt::Key_Left, Qt::AltModifier);
+  view->page()->triggerAction(QWebEnginePage::Back);
+  // A round trip through the renderer after the input: a navigation would have started.
+  EXPECT_EQ(RunJs(view, QStringLiteral("location.href")).toString(), gameUrl);
+  EXPECT_EQ(UrlOf(view), gameUrl);
+  game->OnTitleBarCommand(20001);
+  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
 }
 
 TEST_F(GameTest, TheGameWindowTakesThePortalsPlaceAtOnce) {

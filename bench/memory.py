@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""Where the memory goes: the engine's own memory accounting (its
+memory-infra dump, taken over the DevTools protocol) of each process while a
+game page runs, in the launcher, the floor (the bare engine view), the
+previous launcher (--baseline) and Chromium, side by side. Each program runs
+each page once, as in games.py (same Xvfb, demo site and window sizes); the
+dump is taken after the page has sent its second frame report.
+
+Writes memory.md and memory.json into --out. See bench/README.md.
+"""
+
+import argparse
+import base64
+import json
+import os
+import shlex
+import socket
+import struct
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench as b  # noqa: E402
+import games as g  # noqa: E402
+
+# Where the floor and Chromium serve the protocol; the launchers use their own port.
+DUMP_PORT = 9333
+# Allocators of the dump summed per process kind, in this order.
+ALLOCATORS = ("malloc", "partition_alloc", "v8", "blink_gc", "skia", "cc", "gpu", "canvas", "discardable",
+              "shared_memory")
+
+
+class Socket:
+    """A minimal WebSocket client, enough for the DevTools protocol."""
+
+    def __init__(self, url, timeout=60):
+        rest = url.split("://", 1)[1]
+        hostport, path = rest.split("/", 1)
+        host, port = hostport.rsplit(":", 1)
+        self.s = socket.create_connection((host, int(port)), timeout=timeout)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.s.sendall(("GET /%s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                        "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, hostport, key)).encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.s.recv(1)
+            if not chunk:
+                raise ConnectionError("no handshake")
+            head += chunk
+        if b" 101 " not in head.split(b"\r\n", 1)[0]:
+            raise ConnectionError(head.decode(errors="replace"))
+        self.next_id = 0
+
+    def _exact(self, n):
+        data = bytearray()
+        while len(data) < n:
+            chunk = self.s.recv(n - len(data))
+            if not chunk:
+                raise ConnectionError("closed")
+            data += chunk
+        return bytes(data)
+
+    def send(self, text):
+        payload = text.encode()
+        head = bytearray([0x81])
+        n = len(payload)
+        if n < 126:
+            head.append(0x80 | n)
+        elif n < 65536:
+            head += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            head += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        self.s.sendall(bytes(head) + mask + bytes(c ^ mask[i % 4] for i, c in enumerate(payload)))
+
+    def receive(self):
+        message = bytearray()
+        while True:
+            b0, b1 = self._exact(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._exact(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._exact(8))[0]
+            data = self._exact(n)
+            opcode = b0 & 0x0F
+            if opcode == 8:
+                raise ConnectionError("closed by the peer")
+            if opcode in (0, 1, 2):
+                message += data
+                if b0 & 0x80:
+                    return json.loads(message.decode())
+
+    def call(self, method, params=None, events=None):
+        self.next_id += 1
+        mine = self.next_id
+        self.send(json.dumps({"id": mine, "method": method, "params": params or {}}))
+        while True:
+            m = self.receive()
+            if m.get("id") == mine:
+                if "error" in m:
+                    raise RuntimeError("%s: %s" % (method, m["error"]))
+                return m.get("result", {})
+            if events is not None and "method" in m:
+                events.append(m)
+
+    def wait_event(self, name, events, timeout=120):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for m in events:
+                if m.get("method") == name:
+                    return m
+            events.append(self.receive())
+        raise TimeoutError(name)
+
+    def close(self):
+        self.s.close()
+
+
+def browser_socket(port, timeout=30):
+    deadline = time.time() + timeout
+    while True:
+        try:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json/version" % port, timeout=5) as r:
+                return Socket(json.load(r)["webSocketDebuggerUrl"])
+        except OSError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.5)
+
+
+def memory_dump(port):
+    """The trace events of one detailed memory dump of every process."""
+    ws = browser_socket(port)
+    events = []
+    try:
+        ws.call("Tracing.start", {"traceConfig": {"recordMode": "recordAsMuchAsPossible",
+                                                  "includedCategories": ["disabled-by-default-memory-infra"],
+                                                  "memoryDumpConfig": {"triggers": []}},
+                                  "transferMode": "ReturnAsStream"}, events)
+        dump = ws.call("Tracing.requestMemoryDump", {"deterministic": True, "levelOfDetail": "detailed"}, events)
+        ws.call("Tracing.end", {}, events)
+        done = ws.wait_event("Tracing.tracingComplete", events)
+        stream = done["params"]["stream"]
+        text = []
+        while True:
+            chunk = ws.call("IO.read", {"handle": stream, "size": 1 << 20}, events)
+            data = chunk.get("data", "")
+            text.append(base64.b64decode(data).decode() if chunk.get("base64Encoded") else data)
+            if chunk.get("eof"):
+                break
+        ws.call("IO.close", {"handle": stream}, events)
+    finally:
+        ws.close()
+    trace = json.loads("".join(text))
+    trace_events = trace["traceEvents"] if isinstance(trace, dict) else trace
+    return dump.get("success", False), trace_events
+
+
+def size_of(node):
+    v = node.get("attrs", {}).get("size", {}).get("value")
+    return int(v, 16) if isinstance(v, str) else int(v or 0)
+
+
+def summarise(trace_events):
+    """Per process: its kind and MiB per top-level allocator, with totals."""
+    names, procs = {}, {}
+    for e in trace_events:
+        if e.get("ph") == "M" and e.get("name") == "process_name":
+            names[e["pid"]] = e.get("args", {}).get("name", "")
+    for e in trace_events:
+        if e.get("ph") != "v":
+            continue
+        dumps = e.get("args", {}).get("dumps", {})
+        p = procs.setdefault(e["pid"], {"kind": names.get(e["pid"], ""), "MiB": {}})
+        for name, node in dumps.get("allocators", {}).items():
+            if "/" not in name:
+                p["MiB"][name] = round(size_of(node) / 1048576, 1)
+        totals = dumps.get("process_totals", {})
+        for key in ("resident_set_bytes", "private_footprint_bytes", "peak_resident_set_size"):
+            if key in totals:
+                p["MiB"]["(%s)" % key] = round(int(totals[key], 16) / 1048576, 1)
+    return {str(pid): v for pid, v in procs.items()}
+
+
+def kernel_mib(pid):
+    """The kernel's view of one process: resident anonymous, shared-memory
+    and file-backed (libraries, fonts) pages."""
+    got = {}
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) >= 2 and parts[0] in ("RssAnon:", "RssShmem:", "RssFile:"):
+                    got[parts[0][3:-1]] = round(int(parts[1]) / 1024, 1)
+    except OSError:
+        pass
+    return got
+
+
+def kind_of(name):
+    n = name.lower()
+    for k in ("renderer", "gpu", "browser", "utility", "zygote"):
+        if k in n:
+            return k
+    # Qt WebEngine's browser process carries no name in the dump; its GPU
+    # work runs in it (in-process-gpu).
+    return "browser + gpu thread" if n in ("", "?") else n
+
+
+class MemoryBench(g.GameBench):
+    def command(self, program, home):
+        cmd = super().command(program, home)
+        if program == "chromium":
+            cmd.append("--remote-debugging-port=%d" % DUMP_PORT)
+        return cmd
+
+    def environment(self, program, home):
+        env = super().environment(program, home)
+        if program == "floor":
+            env["QTWEBENGINE_REMOTE_DEBUGGING"] = "127.0.0.1:%d" % DUMP_PORT
+        return env
+
+    def dump_one(self, program, page):
+        b.subprocess.run(["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])],
+                         env=dict(os.environ, DISPLAY=self.display), check=False)
+        home = tempfile.mkdtemp(prefix="home-%s-" % program, dir=self.work)
+        r = {"program": program, "page": page}
+        t0 = b.now()
+        proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
+                                 stdin=b.subprocess.PIPE if program == "floor" else b.subprocess.DEVNULL,
+                                 stdout=b.subprocess.DEVNULL, stderr=b.subprocess.DEVNULL, start_new_session=True)
+        if program == "floor":
+            b.grow_floor(proc)
+        try:
+            if len(self.reports(t0, 2, self.o.timeout)) < 2:
+                r["error"] = "no frames"
+                return r
+            port = b.DEBUG_PORT if program in b.LAUNCHERS else DUMP_PORT
+            ok, events = memory_dump(port)
+            r["dump_ok"] = ok
+            r["processes"] = summarise(events)
+            for pid, p in r["processes"].items():
+                p["kernel_MiB"] = kernel_mib(int(pid))
+            r.update(b.footprint_kb(b.tree(proc.pid, home=home)))
+            return r
+        except Exception as e:  # a program that refuses: say so, go on
+            r["error"] = "%s: %s" % (type(e).__name__, e)
+            return r
+        finally:
+            b.stop_group(proc, home=home)
+            import shutil
+            shutil.rmtree(home, ignore_errors=True)
+
+
+def report(runs, meta):
+    lines = ["# Memory by the engine's own accounting", "",
+             "Command: `%s`" % meta["command"], "",
+             "Machine: %s; cores: %s; load average %s at the end." % (meta.get("cpu", "?"), meta.get("cores", "?"),
+                                                              meta.get("load", "?")), "",
+             "MiB, summed over the processes of each kind: the engine's private footprint and its allocators "
+             "(its memory-infra dump, detailed), the kernel's resident anonymous, shared-memory and "
+             "file-backed pages (/proc/PID/status), and the whole tree's footprint (distinct resident pages, "
+             "as in games.py). Qt WebEngine's builds count only part of malloc (no allocator shim).", ""]
+    for page in dict.fromkeys(r["page"] for r in runs):
+        lines += ["## %s" % page, ""]
+        rows = [r for r in runs if r["page"] == page]
+        head = ["program", "kind", "private footprint", "anon", "shmem", "file", "tree footprint"] + list(ALLOCATORS)
+        lines += ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+        for r in rows:
+            if "error" in r:
+                lines.append("| %s | %s |" % (r["program"], r["error"]) + " |" * (len(head) - 2))
+                continue
+            kinds = {}
+            for p in r["processes"].values():
+                k = kinds.setdefault(kind_of(p["kind"]), {})
+                for name, v in list(p["MiB"].items()) + list(p.get("kernel_MiB", {}).items()):
+                    k[name] = k.get(name, 0) + v
+            tree = "%.0f" % (r.get("footprint_kb", 0) / 1024)
+            for kind, v in sorted(kinds.items()):
+                cells = [r["program"], kind] + ["%.0f" % v.get(key, 0) for key in (
+                    "(private_footprint_bytes)", "Anon", "Shmem", "File")] + [tree]
+                cells += ["%.1f" % v[a] if a in v else "" for a in ALLOCATORS]
+                lines.append("| " + " | ".join(cells) + " |")
+                tree = ""
+        lines.append("")
+    return "\n".join(lines)
+
+
+def main():
+    build = os.environ.get("BUILD_DIR", os.path.join(b.ROOT, "build"))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--launcher", default=os.path.join(build, "VexaClient"))
+    ap.add_argument("--floor", default=os.path.join(build, "bench", "vexa_bench_floor"))
+    ap.add_argument("--baseline")
+    ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--programs", default="launcher,floor,chromium")
+    ap.add_argument("--pages", default=",".join(g.PAGES))
+    ap.add_argument("--timeout", type=float, default=90)
+    ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR")
+    ap.add_argument("--workdir", default="/var/tmp")
+    ap.add_argument("--out", default=os.path.join(b.ROOT, "bench", "results"))
+    ap.add_argument("--report", metavar="JSON", help="only write memory.md again from this memory.json")
+    o = ap.parse_args()
+    if o.report:
+        with open(o.report, encoding="utf-8") as f:
+            saved = json.load(f)
+        with open(os.path.join(o.out, "memory.md"), "w", encoding="utf-8") as f:
+            f.write(report(saved["runs"], saved["meta"]))
+        return 0
+    o.engine_flag, o.chromium_flag, o.reports = [], [], 2
+    programs = [p for p in o.programs.split(",") if p]
+    if o.baseline and "baseline" not in programs:
+        programs.append("baseline")
+    o.programs = [p for p in b.PROGRAMS if p in programs]
+    for name in ("launcher", "floor", "baseline"):
+        if getattr(o, name):
+            setattr(o, name, os.path.abspath(getattr(o, name)))
+    places = b.Places(o.root)
+    places.setup()
+    meta = b.machine_meta(places, o.programs, o.chromium)
+    meta["command"] = " ".join(shlex.quote(a) for a in sys.argv)
+    g.install_games()
+    bench = MemoryBench(o, places)
+    runs = []
+    try:
+        for page in o.pages.split(","):
+            site = bench.start_site(page)
+            try:
+                for program in o.programs:
+                    r = bench.dump_one(program, page)
+                    print(json.dumps({k: v for k, v in r.items() if k != "processes"}), flush=True)
+                    runs.append(r)
+            finally:
+                b.stop_group(site)
+    finally:
+        bench.stop()
+    meta["load"] = "%.2f" % os.getloadavg()[0]
+    os.makedirs(o.out, exist_ok=True)
+    with open(os.path.join(o.out, "memory.json"), "w", encoding="utf-8") as f:
+        json.dump({"meta": meta, "runs": runs}, f, indent=1)
+    text = report(runs, meta)
+    with open(os.path.join(o.out, "memory.md"), "w", encoding="utf-8") as f:
+        f.write(text)
+    print(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
