@@ -4,7 +4,8 @@ memory-infra dump, taken over the DevTools protocol) of each process while a
 game page runs, in the launcher, the floor (the bare engine view), the
 previous launcher (--baseline) and Chromium, side by side. Each program runs
 each page once, as in games.py (same Xvfb, demo site and window sizes); the
-dump is taken after the page has sent its second frame report.
+dump is taken after the page's fourth frame report (--dump-after), when
+games.py reads its footprint.
 
 Writes memory.md and memory.json into --out. See bench/README.md.
 """
@@ -235,7 +236,9 @@ class MemoryBench(g.GameBench):
         if program == "floor":
             b.grow_floor(proc)
         try:
-            if len(self.reports(t0, 2, self.o.timeout)) < 2:
+            # As games.py reads its footprint: after the first report and the counted ones.
+            wanted = self.o.dump_after
+            if len(self.reports(t0, wanted, self.o.timeout + 2 * wanted)) < wanted:
                 r["error"] = "no frames"
                 return r
             port = b.DEBUG_PORT if program in b.LAUNCHERS else DUMP_PORT
@@ -299,6 +302,8 @@ def main():
     ap.add_argument("--programs", default="launcher,floor,chromium")
     ap.add_argument("--pages", default=",".join(g.PAGES))
     ap.add_argument("--timeout", type=float, default=90)
+    ap.add_argument("--dump-after", type=int, default=4,
+                    help="frame reports (2 s each) before the dump; games.py reads its footprint after 4")
     ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR")
     ap.add_argument("--workdir", default="/var/tmp")
     ap.add_argument("--out", default=os.path.join(b.ROOT, "bench", "results"))

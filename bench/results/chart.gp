@@ -5,7 +5,7 @@ set multiplot layout 4,6 title 'bars: warm medians, whiskers: warm min-max, x: c
 set tmargin 5
 set style fill solid 0.6 border -1
 set boxwidth 0.6
-set xrange [-0.6:3.6]
+set xrange [-0.6:4.6]
 set yrange [0:*]
 set grid ytics
 set xtics nomirror

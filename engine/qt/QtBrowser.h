@@ -110,9 +110,10 @@ class BrowserView : public QWebEngineView {
   // Shows the view when its page has finished loading, or after `maxWaitMs`.
   void ShowWhenLoaded(int maxWaitMs);
   // A spare's blank page. A load asked for while it is still under way
-  // waits for its end: the engine reports a load that overtakes it as
-  // stopped, and then no end of the page that does load. The blank page
-  // leaves the history once a page follows it: Back never returns to it.
+  // waits for its end: Qt WebEngine 6.4 to 6.10 report a load that
+  // overtakes it as stopped, and then no end of the page that does load.
+  // The blank page leaves the history once a page follows it: Back never
+  // returns to it.
   void LoadBlank();
   void Load(const QUrl& url);
 
