@@ -113,6 +113,21 @@ class GameBench:
                 env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         return env
 
+    def start_program(self, program, home, stderr=subprocess.DEVNULL):
+        """Starts `program` on the current page with the pointer parked away;
+        the floor's view at the launcher's game-view size."""
+        proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
+                                 stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
+        if program == "floor":
+            # The page at the game view's size, as the launcher shows it.
+            b.grow_floor(proc)
+        return proc
+
+    def park_pointer(self):
+        subprocess.run(["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])],
+                       env=dict(os.environ, DISPLAY=self.display), check=False)
+
     def reports(self, after, count, timeout):
         """The next `count` frame reports after `after`: (arrival, fields)."""
         out = []
@@ -133,8 +148,7 @@ class GameBench:
         return out
 
     def one(self, program, page, pair):
-        xdotool = ["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])]
-        subprocess.run(xdotool, env=dict(os.environ, DISPLAY=self.display), check=False)
+        self.park_pointer()
         if program in b.LAUNCHERS:
             deadline = b.now() + 120
             while b.port_listening(b.DEBUG_PORT) and b.now() < deadline:
@@ -146,12 +160,7 @@ class GameBench:
         os.makedirs(logs, exist_ok=True)
         # Standard error of each launch, for a run that shows no frames.
         with open(os.path.join(logs, "%s-%s-%d.stderr.log" % (page, program, pair)), "wb") as err:
-            proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
-                                     stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
-        if program == "floor":
-            # The page at the game view's size, as the launcher shows it.
-            b.grow_floor(proc)
+            proc = self.start_program(program, home, err)
         try:
             # The first report covers the page's start: not counted.
             first = self.reports(t0, 1, self.o.timeout)
@@ -287,6 +296,71 @@ def report(results, o, meta, load_before, load_after):
                 row("", title, page, key, den, None)
     lines.append("")
     return "\n".join(lines)
+
+
+def one_pass_tool(description, out_name, add_options, prepare, make_bench, one, report):
+    """The frame of memory.py and cpu_profile.py: the programs' options as
+    here, each page once per program on a GameBench (`make_bench(o, places)`),
+    `one(bench, program, page)` per run, then OUT_NAME.json and OUT_NAME.md
+    (`report(runs, meta)`); --report JSON writes the .md again from a run."""
+    build = os.environ.get("BUILD_DIR", os.path.join(b.ROOT, "build"))
+    ap = argparse.ArgumentParser(description=description)
+    ap.add_argument("--launcher", default=os.path.join(build, "VexaClient"))
+    ap.add_argument("--floor", default=os.path.join(build, "bench", "vexa_bench_floor"))
+    ap.add_argument("--baseline")
+    ap.add_argument("--chromium", default="chromium")
+    ap.add_argument("--programs", default="launcher,floor,chromium")
+    ap.add_argument("--pages", default=",".join(PAGES))
+    ap.add_argument("--timeout", type=float, default=90)
+    ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR")
+    ap.add_argument("--workdir", default="/var/tmp")
+    ap.add_argument("--out", default=os.path.join(b.ROOT, "bench", "results"))
+    ap.add_argument("--report", metavar="JSON", help="only write the .md again from this .json")
+    add_options(ap)
+    o = ap.parse_args()
+    if o.report:
+        with open(o.report, encoding="utf-8") as f:
+            saved = json.load(f)
+        with open(os.path.join(o.out, out_name + ".md"), "w", encoding="utf-8") as f:
+            f.write(report(saved["runs"], saved["meta"]))
+        return 0
+    prepare(o)
+    o.engine_flag, o.chromium_flag = [], []
+    programs = [p for p in o.programs.split(",") if p]
+    if o.baseline and "baseline" not in programs:
+        programs.append("baseline")
+    o.programs = [p for p in b.PROGRAMS if p in programs]
+    for name in ("launcher", "floor", "baseline"):
+        if getattr(o, name):
+            setattr(o, name, os.path.abspath(getattr(o, name)))
+    places = b.Places(o.root)
+    places.setup()
+    meta = b.machine_meta(places, o.programs, o.chromium)
+    meta["command"] = " ".join(shlex.quote(a) for a in sys.argv)
+    install_games()
+    bench = make_bench(o, places)
+    runs = []
+    try:
+        for page in o.pages.split(","):
+            site = bench.start_site(page)
+            try:
+                for program in o.programs:
+                    r = one(bench, program, page)
+                    print(json.dumps({k: v for k, v in r.items() if not isinstance(v, (dict, list))}), flush=True)
+                    runs.append(r)
+            finally:
+                b.stop_group(site)
+    finally:
+        bench.stop()
+    meta["load"] = "%.2f" % os.getloadavg()[0]
+    os.makedirs(o.out, exist_ok=True)
+    with open(os.path.join(o.out, out_name + ".json"), "w", encoding="utf-8") as f:
+        json.dump({"meta": meta, "runs": runs}, f, indent=1)
+    text = report(runs, meta)
+    with open(os.path.join(o.out, out_name + ".md"), "w", encoding="utf-8") as f:
+        f.write(text)
+    print(text)
+    return 0
 
 
 def main():

@@ -10,11 +10,10 @@ games.py reads its footprint.
 Writes memory.md and memory.json into --out. See bench/README.md.
 """
 
-import argparse
 import base64
 import json
 import os
-import shlex
+import shutil
 import socket
 import struct
 import sys
@@ -225,16 +224,11 @@ class MemoryBench(g.GameBench):
         return env
 
     def dump_one(self, program, page):
-        b.subprocess.run(["xdotool", "mousemove", str(b.PARK[0]), str(b.PARK[1])],
-                         env=dict(os.environ, DISPLAY=self.display), check=False)
+        self.park_pointer()
         home = tempfile.mkdtemp(prefix="home-%s-" % program, dir=self.work)
         r = {"program": program, "page": page}
         t0 = b.now()
-        proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
-                                 stdin=b.subprocess.PIPE if program == "floor" else b.subprocess.DEVNULL,
-                                 stdout=b.subprocess.DEVNULL, stderr=b.subprocess.DEVNULL, start_new_session=True)
-        if program == "floor":
-            b.grow_floor(proc)
+        proc = self.start_program(program, home)
         try:
             # As games.py reads its footprint: after the first report and the counted ones.
             wanted = self.o.dump_after
@@ -254,7 +248,6 @@ class MemoryBench(g.GameBench):
             return r
         finally:
             b.stop_group(proc, home=home)
-            import shutil
             shutil.rmtree(home, ignore_errors=True)
 
 
@@ -293,64 +286,15 @@ def report(runs, meta):
 
 
 def main():
-    build = os.environ.get("BUILD_DIR", os.path.join(b.ROOT, "build"))
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--launcher", default=os.path.join(build, "VexaClient"))
-    ap.add_argument("--floor", default=os.path.join(build, "bench", "vexa_bench_floor"))
-    ap.add_argument("--baseline")
-    ap.add_argument("--chromium", default="chromium")
-    ap.add_argument("--programs", default="launcher,floor,chromium")
-    ap.add_argument("--pages", default=",".join(g.PAGES))
-    ap.add_argument("--timeout", type=float, default=90)
-    ap.add_argument("--dump-after", type=int, default=4,
-                    help="frame reports (2 s each) before the dump; games.py reads its footprint after 4")
-    ap.add_argument("--root", action="append", default=[], metavar="PROGRAMS=DIR")
-    ap.add_argument("--workdir", default="/var/tmp")
-    ap.add_argument("--out", default=os.path.join(b.ROOT, "bench", "results"))
-    ap.add_argument("--report", metavar="JSON", help="only write memory.md again from this memory.json")
-    o = ap.parse_args()
-    if o.report:
-        with open(o.report, encoding="utf-8") as f:
-            saved = json.load(f)
-        with open(os.path.join(o.out, "memory.md"), "w", encoding="utf-8") as f:
-            f.write(report(saved["runs"], saved["meta"]))
-        return 0
-    o.engine_flag, o.chromium_flag, o.reports = [], [], 2
-    programs = [p for p in o.programs.split(",") if p]
-    if o.baseline and "baseline" not in programs:
-        programs.append("baseline")
-    o.programs = [p for p in b.PROGRAMS if p in programs]
-    for name in ("launcher", "floor", "baseline"):
-        if getattr(o, name):
-            setattr(o, name, os.path.abspath(getattr(o, name)))
-    places = b.Places(o.root)
-    places.setup()
-    meta = b.machine_meta(places, o.programs, o.chromium)
-    meta["command"] = " ".join(shlex.quote(a) for a in sys.argv)
-    g.install_games()
-    bench = MemoryBench(o, places)
-    runs = []
-    try:
-        for page in o.pages.split(","):
-            site = bench.start_site(page)
-            try:
-                for program in o.programs:
-                    r = bench.dump_one(program, page)
-                    print(json.dumps({k: v for k, v in r.items() if k != "processes"}), flush=True)
-                    runs.append(r)
-            finally:
-                b.stop_group(site)
-    finally:
-        bench.stop()
-    meta["load"] = "%.2f" % os.getloadavg()[0]
-    os.makedirs(o.out, exist_ok=True)
-    with open(os.path.join(o.out, "memory.json"), "w", encoding="utf-8") as f:
-        json.dump({"meta": meta, "runs": runs}, f, indent=1)
-    text = report(runs, meta)
-    with open(os.path.join(o.out, "memory.md"), "w", encoding="utf-8") as f:
-        f.write(text)
-    print(text)
-    return 0
+    def options(ap):
+        ap.add_argument("--dump-after", type=int, default=4,
+                        help="frame reports (2 s each) before the dump; games.py reads its footprint after 4")
+
+    def prepare(o):
+        o.reports = 2
+
+    return g.one_pass_tool(__doc__.splitlines()[0], "memory", options, prepare, MemoryBench,
+                           lambda bench, program, page: bench.dump_one(program, page), report)
 
 
 if __name__ == "__main__":
