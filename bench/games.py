@@ -114,8 +114,8 @@ class GameBench:
         return env
 
     def start_program(self, program, home, stderr=subprocess.DEVNULL):
-        """Starts `program` on the current page with the pointer parked away;
-        the floor's view at the launcher's game-view size."""
+        """Starts `program` on the current page; the floor's view at the
+        launcher's game-view size."""
         proc = self.places.popen(program, self.command(program, home), env=self.environment(program, home),
                                  stdin=subprocess.PIPE if program == "floor" else subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True)
