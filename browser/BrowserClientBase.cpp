@@ -105,6 +105,11 @@ void BrowserClientBase::Perform(const BrowserPtr& browser, BrowserAction action)
     case BrowserAction::ExitFullscreen:
       if (browser) browser->ExitFullscreen();
       break;
+    case BrowserAction::ZoomIn:
+    case BrowserAction::ZoomOut:
+    case BrowserAction::ZoomReset:
+      if (browser) browser->SetZoomFactor(ZoomFactorAfter(action, browser->ZoomFactor()));
+      break;
     case BrowserAction::None:
       break;
   }

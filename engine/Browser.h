@@ -50,6 +50,9 @@ class Browser {
   // Takes the page out of fullscreen, where it is. (Esc frees a locked
   // pointer in the engine itself.)
   virtual void ExitFullscreen() = 0;
+  // The page's zoom, 1 for 100 %.
+  virtual double ZoomFactor() const { return 1.0; }
+  virtual void SetZoomFactor(double factor) { (void)factor; }
 };
 
 using BrowserPtr = std::shared_ptr<Browser>;

@@ -225,4 +225,6 @@ void CVexaClientDlg::OpenGameWindow(QString url) {
   StepAside();
   game->Open(url);
   game->show();
+  // Also where no window manager gives it the keyboard.
+  game->activateWindow();
 }

@@ -76,6 +76,8 @@ int WindowsKeyCode(int qtKey) {
   if (qtKey == Qt::Key_Escape) return 0x1B;
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) return qtKey;
+  if (qtKey == Qt::Key_Equal || qtKey == Qt::Key_Plus) return 0xBB;
+  if (qtKey == Qt::Key_Minus) return 0xBD;
   return 0;
 }
 
@@ -263,6 +265,12 @@ void QtBrowser::ExitFullscreen() {
   if (!m_view) return;
   auto* page = qobject_cast<BrowserPage*>(m_view->page());
   if (page && page->IsFullscreen()) page->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+double QtBrowser::ZoomFactor() const { return m_view ? m_view->zoomFactor() : 1.0; }
+
+void QtBrowser::SetZoomFactor(double factor) {
+  if (m_view) m_view->setZoomFactor(factor);
 }
 
 // ---- BrowserPage ----

@@ -41,6 +41,8 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   qint64 LastUserInputMs() const override;
   void HoldPopups(qint64 ms) override;
   void ExitFullscreen() override;
+  double ZoomFactor() const override;
+  void SetZoomFactor(double factor) override;
 
   BrowserView* View() const { return m_view; }
   // The page's renderer ended; the client decides what follows.

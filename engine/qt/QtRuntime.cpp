@@ -126,6 +126,8 @@ BrowserPtr QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shar
   if (!parent || !client || !GlobalProfile()) return nullptr;
   auto* view = new BrowserView(parent, client, false);
   view->setGeometry(rect);
+  // The keyboard goes to the page when its window is active, without a click.
+  view->setFocus();
   view->ShowWhenLoaded(kBrowserRevealMaxWaitMs);
   view->page()->load(QUrl(url));
   return view->Handle();
@@ -136,6 +138,7 @@ BrowserPtr QtEngine::PrepareSpareBrowser(QWidget* parent, const QRect& rect,
   if (!parent || !client || !GlobalProfile()) return nullptr;
   auto* view = new BrowserView(parent, client, false, BrowserView::Use::Spare);
   view->setGeometry(rect);
+  view->setFocus();
   view->show();
   view->LoadBlank();
   return view->Handle();

@@ -153,6 +153,7 @@ class Walk:
         self.shot(name)
         if self.screen == KEYS_ON:
             self.keys(window, page)
+            self.zoom_keys(window, page)
         self.click(point("minimise"), name + " minimise")
         h.wait_until(lambda: minimised() and asks_to_be_iconified(self.s, window), h.SHORT_TIMEOUT,
                      "the %s's request to be iconified" % name)
@@ -259,6 +260,14 @@ class Walk:
                           "no game request ends with %s" % GAME_SUFFIX)
         return game
 
+    def keys_reach_the_game(self):
+        """The game window that opens has the keyboard: a key typed without
+        a click reaches its page (no window manager here to give it)."""
+        s = self.s
+        keys = s.beacons().get("game-key", 0)
+        s.x("xdotool", "key", "a")
+        s.wait_beacon("game-key", keys + 1, h.SHORT_TIMEOUT)
+
     def back_keeps_the_game(self, game):
         """The mouse's back button and Alt+Left leave the game where it is;
         F5 then reloads the game page, not a blank one."""
@@ -271,6 +280,24 @@ class Walk:
             loads = s.beacons().get("game", 0)
             s.key(game, "F5")
             s.wait_beacon("game", loads + 1, h.SHORT_TIMEOUT)
+
+    def zoom_keys(self, window, page):
+        """Ctrl+= zooms the page in (its viewport narrows), Ctrl+- out, Ctrl+0
+        back to 100 %; each layout is what the page reports after F5."""
+        s = self.s
+
+        def width_after(keys):
+            for k in keys:
+                s.key(window, k)
+            loads = s.beacons().get(page, 0)
+            s.key(window, "F5")
+            s.wait_beacon(page, loads + 1, h.SHORT_TIMEOUT)
+            return s.layout(page)["viewport"][0]
+
+        plain = width_after([])
+        self.t.assertAlmostEqual(width_after(["ctrl+equal"]), plain / 1.1, delta=2)
+        self.t.assertAlmostEqual(width_after(["ctrl+minus", "ctrl+minus"]), plain / 0.9, delta=2)
+        self.t.assertEqual(width_after(["ctrl+0"]), plain)
 
     def title_buttons(self, game):
         s = self.s
@@ -307,6 +334,7 @@ class EveryButtonTest(unittest.TestCase):
                 if portal:
                     w.portal_buttons()
                 game = w.open_game()
+                w.keys_reach_the_game()
                 w.back_keeps_the_game(game)
                 w.title_buttons(game)
             except AssertionError as e:

@@ -202,6 +202,17 @@ TYPED_TEST(SharedClientBehaviour, KeysReloadAndOpenDevToolsButAreNeverConsumed) 
   esc.windows_key_code = 0x1B;
   this->client->OnPreKeyEvent(this->mainBrowser, esc);
   EXPECT_EQ(this->mainBrowser->fullscreenExits, 1);
+  // Ctrl with = zooms in, - out, 0 back; the key still goes on to the page.
+  KeyEvent zoom;
+  zoom.modifiers = kModifierControl;
+  for (int code : {0xBB, 0xBB, 0xBD}) {
+    zoom.windows_key_code = code;
+    EXPECT_FALSE(this->client->OnPreKeyEvent(this->mainBrowser, zoom));
+  }
+  EXPECT_DOUBLE_EQ(this->mainBrowser->zoom, 1.1);
+  zoom.windows_key_code = 0x30;
+  this->client->OnPreKeyEvent(this->mainBrowser, zoom);
+  EXPECT_DOUBLE_EQ(this->mainBrowser->zoom, 1.0);
   // Held F5: every repeated key-down reloads.
   KeyEvent f5;
   f5.windows_key_code = 0x74;

@@ -59,6 +59,18 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5F12AndEscAct) {
       {KeyEventType::RawKeyDown, 0x1B, 0, BrowserAction::ExitFullscreen},
       {KeyEventType::RawKeyDown, 0x1B, 0x2, BrowserAction::ExitFullscreen},
       {KeyEventType::KeyUp, 0x1B, 0, BrowserAction::None},
+      // Zoom: with Ctrl only, Shift or Alt beside it allowed (+ is Shift+= on many layouts).
+      {KeyEventType::RawKeyDown, 0xBB, kModifierControl, BrowserAction::ZoomIn},
+      {KeyEventType::RawKeyDown, 0xBB, kModifierControl | 0x02000000, BrowserAction::ZoomIn},
+      {KeyEventType::RawKeyDown, 0x6B, kModifierControl, BrowserAction::ZoomIn},
+      {KeyEventType::RawKeyDown, 0xBD, kModifierControl, BrowserAction::ZoomOut},
+      {KeyEventType::RawKeyDown, 0x6D, kModifierControl, BrowserAction::ZoomOut},
+      {KeyEventType::RawKeyDown, 0x30, kModifierControl, BrowserAction::ZoomReset},
+      {KeyEventType::RawKeyDown, 0x60, kModifierControl, BrowserAction::ZoomReset},
+      {KeyEventType::RawKeyDown, 0xBB, 0, BrowserAction::None},  // typing = in the game
+      {KeyEventType::RawKeyDown, 0x30, 0, BrowserAction::None},
+      {KeyEventType::KeyUp, 0xBB, kModifierControl, BrowserAction::None},
+      {KeyEventType::RawKeyDown, 0x31, kModifierControl, BrowserAction::None},  // Ctrl+1
   };
   for (const Case& c : cases) {
     KeyEvent e;
@@ -67,6 +79,25 @@ TEST(ClientKeys, OnlyRawKeyDownOfF5F12AndEscAct) {
     e.modifiers = c.modifiers;
     EXPECT_EQ(KeyAction(e), c.action) << static_cast<int>(c.type) << " " << c.code;
   }
+}
+
+TEST(ClientRules, ZoomKeysStepAsAWebBrowserDoes) {
+  struct Case {
+    BrowserAction action;
+    double from;
+    double to;
+  };
+  const Case cases[] = {
+      {BrowserAction::ZoomIn, 1.0, 1.1},    {BrowserAction::ZoomIn, 1.1, 1.25},
+      {BrowserAction::ZoomOut, 1.0, 0.9},   {BrowserAction::ZoomOut, 0.5, 1.0 / 3},
+      {BrowserAction::ZoomIn, 1.03, 1.1},   // between steps (Ctrl+wheel): the next one up
+      {BrowserAction::ZoomOut, 1.03, 1.0},  // and down
+      {BrowserAction::ZoomIn, 5.0, 5.0},    // no step further
+      {BrowserAction::ZoomOut, 0.25, 0.25}, {BrowserAction::ZoomReset, 3.0, 1.0},
+      {BrowserAction::ZoomReset, 1.0, 1.0}, {BrowserAction::Reload, 1.5, 1.5},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ZoomFactorAfter(c.action, c.from), c.to) << static_cast<int>(c.action) << " " << c.from;
 }
 
 TEST(DevToolsWindow, TwoThirdsOfTheWorkAreaAtLeast800x500InsideItCentred) {

@@ -51,6 +51,8 @@ class FakeBrowser : public Browser {
   qint64 LastUserInputMs() const override { return userInputMs; }
   void HoldPopups(qint64 ms) override { popupHolds << ms; }
   void ExitFullscreen() override { ++fullscreenExits; }
+  double ZoomFactor() const override { return zoom; }
+  void SetZoomFactor(double factor) override { zoom = factor; }
 
   // Nothing but queries answered and nothing asked of the browser.
   bool Untouched() const {
@@ -63,6 +65,7 @@ class FakeBrowser : public Browser {
   bool popup;
   bool hasDocument;
   QString mainFrameUrl;
+  double zoom = 1.0;
   // A fake starts as a browser the user has just clicked in.
   qint64 userInputMs = SteadyClockMs();
 
