@@ -89,6 +89,7 @@ void VexaGameView::CreateTitleBar() {
     const int id = b.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnTitleBarCommand(id); });
     m_titleWidgets << button;
+    m_titleButtons << button;
   }
   auto* label = new QLabel(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)), this);
   label->setObjectName(QStringLiteral("title"));
@@ -148,10 +149,23 @@ void VexaGameView::SetPageFullscreen(bool on) {
   }
 }
 
+void VexaGameView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // Whatever size a window manager gives the window: buttons at their
+  // offsets from the right edge, the browser below the strip.
+  if (m_pageFullscreen) {
+    m_engine.SetBrowserRect(m_client->GetBrowser(), rect());
+    return;
+  }
+  for (qsizetype i = 0; i < m_titleButtons.size(); ++i)
+    m_titleButtons[i]->setGeometry(TitleButtonRect(kTitleButtons[static_cast<size_t>(i)], width()));
+  m_engine.SetBrowserRect(m_client->GetBrowser(), GameBrowserRect(width(), height()));
+}
+
 void VexaGameView::paintEvent(QPaintEvent*) {
   Trace(kGamePaintTrace);
   if (isMinimized()) return;
-  const int ww = m_desktop.WorkArea().width();
+  const int ww = width();
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   if (!m_pTitleImage.isNull()) p.drawImage(QRect(0, 0, ww + 50, kTitleStripHeight), m_pTitleImage);

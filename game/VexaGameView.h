@@ -57,6 +57,7 @@ class VexaGameView : public QWidget, public GameClientDelegate {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -69,6 +70,7 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   bool m_counted = false;
   QLabel* m_pTitleLabel = nullptr;
   QList<QWidget*> m_titleWidgets;
+  QList<QWidget*> m_titleButtons;  // in kTitleButtons' order
   bool m_pageFullscreen = false;
   QRect m_geometryBeforeFullscreen;
   Qt::WindowStates m_statesBeforeFullscreen;

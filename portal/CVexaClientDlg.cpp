@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <utility>
 
 #include "browser/VexaSimleClient.h"
@@ -159,6 +161,22 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
   }
   if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);
   if (!m_browserStarted) QMetaObject::invokeMethod(this, &CVexaClientDlg::StartBrowser, Qt::QueuedConnection);
+}
+
+void CVexaClientDlg::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  // The window manager moves it where there is one; else the window itself.
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
+  m_dragOffset = e->globalPosition().toPoint() - pos();
+}
+
+void CVexaClientDlg::mouseMoveEvent(QMouseEvent* e) {
+  if (m_dragOffset && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - *m_dragOffset);
+}
+
+void CVexaClientDlg::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) m_dragOffset.reset();
+  QWidget::mouseReleaseEvent(e);
 }
 
 void CVexaClientDlg::closeEvent(QCloseEvent* e) {

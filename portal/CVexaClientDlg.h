@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "browser/ClientDelegates.h"
 
@@ -52,6 +53,12 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // A press on the painted frame (not on a button or the browser) moves the
+  // window, as skinned launchers do: on a small screen its buttons come
+  // within reach.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   void CreateButtons();
@@ -73,6 +80,9 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   QTimer m_spareLinger;
   QTimer m_spareDelay;
   bool m_pointerOnGameLink = false;
+  // While the frame is dragged without the window manager's help: where the
+  // press was, from the window's corner.
+  std::optional<QPoint> m_dragOffset;
 };
 
 // The portal's shape from its skin: pure black pixels are outside it (seen

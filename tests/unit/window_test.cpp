@@ -269,6 +269,27 @@ TEST_F(WindowTest, TheGamePageTakesTheWholeScreenAndGivesItBack) {
   EXPECT_EQ(engine.rects.back().second, GameBrowserRect(before.width(), before.height()));
 }
 
+TEST_F(WindowTest, AResizedGameWindowKeepsItsTitleBarAndBrowserLayout) {
+  VexaGameView* game = FollowGameLink(GameLink(4));
+  ASSERT_NE(game, nullptr);
+  auto browser = engine.made.at(1).browser;
+  // As a window manager may size it: smaller, un-maximised, larger again.
+  for (const QSize size : {QSize(1000, 600), QSize(640, 480), QSize(1920, 1050)}) {
+    game->resize(size);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(game->size(), size);
+    const QList<QAbstractButton*> buttons = game->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), static_cast<qsizetype>(kTitleButtons.size()));
+    for (size_t i = 0; i < kTitleButtons.size(); ++i)
+      EXPECT_EQ(buttons[static_cast<qsizetype>(i)]->geometry(),
+                TitleButtonRect(kTitleButtons[i], size.width()))
+          << size.width() << " " << kTitleButtons[i].id;
+    ASSERT_FALSE(engine.rects.empty());
+    EXPECT_EQ(engine.rects.back().first, browser.get());
+    EXPECT_EQ(engine.rects.back().second, GameBrowserRect(size.width(), size.height()));
+  }
+}
+
 // Read before the toolkit starts (as the launcher does, in main below),
 // decoded once it is up: the same pictures as decoding them now; a missing
 // one stays missing.
