@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -95,6 +97,15 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   DecodePreloadedArt();
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
+  // Dialog buttons, the save dialog and the engine's menu entries follow the
+  // system's language where Debian ships their translations.
+  for (const QString& domain : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(), domain, QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+      m_translators.push_back(std::move(translator));
+  }
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InitArtResources();

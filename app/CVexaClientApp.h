@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <memory>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/Desktop.h"
@@ -28,6 +30,8 @@ class CVexaClientApp {
 
  private:
   std::unique_ptr<QApplication> m_qapp;
+  // The toolkit's and the engine's own texts in the player's language.
+  std::vector<std::unique_ptr<QTranslator>> m_translators;
   std::unique_ptr<Desktop> m_desktop;
   std::unique_ptr<Engine> m_engine;
   CVexaClientDlg* m_pMainWnd = nullptr;
