@@ -92,6 +92,9 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   // up: the portal's first (they stand between the start and its first
   // paint), then the game window's.
   PreloadArt(LauncherArtPaths());
+  const QByteArray platform =
+      PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+  if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
   ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
   DecodePreloadedArt();

@@ -23,3 +23,10 @@ bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home) {
   const QString h = QString::fromLocal8Bit(home);
   return QDir::isAbsolutePath(h) && QDir::cleanPath(h) != QLatin1String("/");
 }
+
+QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& waylandDisplay,
+                             const QByteArray& display) {
+  if (!chosen.isEmpty()) return {};
+  if (waylandDisplay.isEmpty()) return {};
+  return display.isEmpty() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb");
+}

@@ -21,3 +21,11 @@ bool UsesSoftwareScene(const QByteArray& chosenIntegration);
 // to: an absolute XDG_CACHE_HOME, or an absolute home folder other than the
 // root. Without one the toolkit would make ".cache" at the root.
 bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home);
+
+// The toolkit's platform for this run, or empty to leave the toolkit's own
+// choice. The user's choice (QT_QPA_PLATFORM) stands. In a Wayland session
+// with XWayland (DISPLAY set) the X11 platform: the portal's place at the
+// screen's corner and the game window over the work area need a platform
+// that lets a program place its windows. Wayland alone: Wayland.
+QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& waylandDisplay,
+                             const QByteArray& display);

@@ -67,4 +67,24 @@ TEST(StartupRules, EngineSwitchesAreTheDoubleDashWordsAfterTheProgramName) {
   EXPECT_TRUE(EngineSwitchesFromArguments({QStringLiteral("VexaClient")}).isEmpty());
 }
 
+TEST(StartupRules, AWaylandSessionRunsThroughXWaylandWhereItIsThere) {
+  struct Case {
+    const char* chosen;
+    const char* wayland;
+    const char* display;
+    const char* platform;  // "" leaves the toolkit's choice
+  };
+  const Case cases[] = {
+      {"", "", ":0", ""},                  // X11 session
+      {"", "wayland-0", ":0", "xcb"},      // Wayland with XWayland
+      {"", "wayland-0", "", "wayland"},    // Wayland alone
+      {"wayland", "wayland-0", ":0", ""},  // the user's choice stands
+      {"offscreen", "", "", ""},
+      {"", "", "", ""},  // nothing there: the toolkit says so
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PreferredPlatform(c.chosen, c.wayland, c.display), QByteArray(c.platform))
+        << c.chosen << "|" << c.wayland << "|" << c.display;
+}
+
 }  // namespace
