@@ -29,18 +29,17 @@ bool VexaCefV8Handler::Execute(const BrowserPtr& browser, const QString& name,
     const QString password = StringValueOf(arguments.at(1));
     const QString text = BoundedTraceText(QStringLiteral("user - "), user, QStringLiteral("\r\n"));
     Trace(text);
-    retval = QVariant(0);
     MessageBoxRequest box;
     box.text = text;
     box.caption = QStringLiteral("ssss");
     box.buttons = MessageBoxButtons::Ok;
-    auto send = [browser, user, password](MessageBoxAnswer) { SendLoginMessage(browser, user, password); };
-    // From inside the page's call: a box that waited here would stall every page.
-    if (Desktop* desktop = m_owner ? m_owner->GetDesktop() : nullptr) {
-      desktop->ShowBoxLater(box, send);
-    } else {
-      send(MessageBoxAnswer::Ok);
-    }
+    // The call returns once the box is closed, and only then does the login
+    // go out: the page waits meanwhile, as for any box of its own. The call
+    // comes through a page dialog's callback, where the toolkit shows its
+    // own modal boxes too.
+    if (Desktop* desktop = m_owner ? m_owner->GetDesktop() : nullptr) desktop->ShowBox(box);
+    SendLoginMessage(browser, user, password);
+    retval = QVariant(0);
     return true;
   }
   if (name == QLatin1String("GetId") && arguments.isEmpty()) {
