@@ -41,7 +41,8 @@ class Desktop {
   virtual ~Desktop() = default;
   // Hands a web address to the user's own browser.
   virtual void OpenExternal(const QString& url) = 0;
-  // Waits for the answer in a loop of its own: never from an engine callback.
+  // Waits for the answer in a loop of its own: from an engine callback only
+  // where the page waits anyway (its own dialogs, the bridge's login).
   virtual MessageBoxAnswer ShowBox(const MessageBoxRequest& request) = 0;
   // Shows the box and returns at once; `done` (may be empty) gets the answer later.
   virtual void ShowBoxLater(const MessageBoxRequest& request, MessageBoxDone done) = 0;
