@@ -2,6 +2,9 @@
 
 namespace {
 constexpr qsizetype kMaxNameBytes = 255;  // a file name on common Linux file systems
+// The engine's reason when the connection closed short of the announced
+// length, after its own attempts to resume: the connection was lost.
+constexpr int kContentLengthMismatch = 38;
 
 QString Megabytes(qint64 bytes) {
   if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
@@ -43,7 +46,7 @@ QString DownloadFailureText(int interruptReason, const QString& fileName) {
     why = QStringLiteral("沒有權限寫入「%1」。");
   } else if (interruptReason >= 1 && interruptReason < 20) {
     why = QStringLiteral("無法寫入「%1」。");
-  } else if (interruptReason >= 20 && interruptReason < 30) {
+  } else if ((interruptReason >= 20 && interruptReason < 30) || interruptReason == kContentLengthMismatch) {
     why = QStringLiteral("網路連線中斷，「%1」沒有下載完成。");
   } else if (interruptReason >= 30 && interruptReason < 40) {
     why = QStringLiteral("伺服器出錯，「%1」沒有下載完成。");

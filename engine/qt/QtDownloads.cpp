@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,6 +105,15 @@ void DownloadProgressWindow::Show(qint64 received, qint64 total) {
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
   show();
+}
+
+void DownloadProgressWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc cancels, as in any progress dialog.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit cancelRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // ---- one download ----

@@ -28,6 +28,9 @@ class DownloadProgressWindow : public QWidget {
  signals:
   void cancelRequested();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QLabel* m_name;
   QProgressBar* m_bar;

@@ -1,9 +1,11 @@
 """Dialogs never stall the pages: a game page keeps its heartbeat while the
 save dialog or the cookie-cleaning question waits for the player, the key
 that answers them never reaches the page, and a download shows its progress
-and can be cancelled there."""
+and can be cancelled there. Only the login box of a single-process run holds
+its page: the login call returns once the box is closed."""
 
 import contextlib
+import os
 import pathlib
 import subprocess
 import time
@@ -160,33 +162,74 @@ class DialogsTest(HeartbeatMixin, h.PortalTestCase):
 
     def test_progress_window_cancels_and_removes_the_part(self):
         s = self.session
-        self.click_link("dl-big")
-        s.key(s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT), "Return")
-        progress = s.wait_window(PROGRESS_TITLE, h.SHORT_TIMEOUT)
-        # Some of it written (and the window painted meanwhile).
-        h.wait_until(lambda: any(p.name.endswith(".download") and p.stat().st_size >= 1 << 19
-                                 for p in self.downloads().iterdir()),
-                     h.SHORT_TIMEOUT, "the engine to write part of the file")
-        self.shot("progress")
-        x, y, _, _ = s.geometry(progress)
-        s.click(x + PROGRESS_CANCEL[0], y + PROGRESS_CANCEL[1])
-        h.wait_until(lambda: not s.windows(PROGRESS_TITLE), h.SHORT_TIMEOUT, "the progress window to close")
-        h.wait_until(lambda: not [p for p in self.downloads().iterdir() if "big.iso" in p.name],
-                     h.SHORT_TIMEOUT, "the part to be removed")
+        for how in ("the cancel button", "Escape"):
+            with self.subTest(how):
+                self.click_link("dl-big")
+                s.key(s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT), "Return")
+                progress = s.wait_window(PROGRESS_TITLE, h.SHORT_TIMEOUT)
+                # Some of it written (and the window painted meanwhile).
+                h.wait_until(lambda: any(p.name.endswith(".download") and p.stat().st_size >= 1 << 19
+                                         for p in self.downloads().iterdir()),
+                             h.SHORT_TIMEOUT, "the engine to write part of the file")
+                if how == "Escape":
+                    s.key(progress, "Escape")
+                else:
+                    self.shot("progress")
+                    x, y, _, _ = s.geometry(progress)
+                    s.click(x + PROGRESS_CANCEL[0], y + PROGRESS_CANCEL[1])
+                h.wait_until(lambda: not s.windows(PROGRESS_TITLE), h.SHORT_TIMEOUT,
+                             "the progress window to close")
+                h.wait_until(lambda: not [p for p in self.downloads().iterdir() if "big.iso" in p.name],
+                             h.SHORT_TIMEOUT, "the part to be removed")
 
-    def test_a_lost_connection_is_told_and_leaves_nothing(self):
+    def test_a_lost_connection_is_told_once_and_leaves_nothing(self):
+        """The server closes each fetch short of the file's length; the engine
+        resumes it a few times by itself, then gives up: one save dialog, one
+        box, no progress window and no file left."""
         s = self.session
+        fetches = s.beacons().get("download-cut", 0)
         self.click_link("dl-cut")
         s.key(s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT), "Return")
-        box = s.wait_window(h.QUESTION_TITLE, h.SHORT_TIMEOUT)
+        h.wait_until(lambda: not s.windows(SAVE_TITLE), h.SHORT_TIMEOUT, "the save dialog to close")
+        seen = {"save dialogs": 0}
+
+        def told():
+            seen["save dialogs"] = max(seen["save dialogs"], len(s.windows(SAVE_TITLE)))
+            return s.windows(h.QUESTION_TITLE)
+
+        box = h.wait_until(told, h.START_TIMEOUT, "the failure to be told")[0]
         self.shot("download-failed")
+        self.assertEqual(seen["save dialogs"], 0, "a second save dialog for the same download")
+        self.assertGreater(s.beacons()["download-cut"] - fetches, 1, "the engine did not try again")
+        self.assertEqual(s.windows(PROGRESS_TITLE), [])
         s.key(box, "Return")
         h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the box to close")
         self.assertEqual([p.name for p in self.downloads().iterdir() if "cut.bin" in p.name], [])
+        self.assertEqual(s.windows(SAVE_TITLE) + s.windows(PROGRESS_TITLE), [])
+
+    def test_a_full_disk_is_told_and_freed(self):
+        """The download folder is a small file system of its own that fills."""
+        if os.environ.get("VEXA_PRIVATE_MOUNTS") != "1":
+            self.skipTest("no mount namespace of the test's own here")
+        s = self.session
+        folder = self.downloads()
+        folder.mkdir(exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "vexa-e2e", str(folder)], check=True)
+        try:
+            self.click_link("dl-big")
+            s.key(s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT), "Return")
+            box = s.wait_window(h.QUESTION_TITLE, h.START_TIMEOUT)
+            self.shot("disk-full")
+            self.assertEqual(s.windows(PROGRESS_TITLE), [])
+            s.key(box, "Return")
+            h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the box to close")
+            h.wait_until(lambda: not list(folder.iterdir()), h.SHORT_TIMEOUT, "the part to be removed")
+        finally:
+            subprocess.run(["umount", "--lazy", str(folder)], check=False)
 
 
 class LoginBoxTest(HeartbeatMixin, h.PortalTestCase):
-    """The login box of a single-process run waits for the player, not the pages."""
+    """The login box of a single-process run: the page waits for it, by design."""
 
     @classmethod
     def start(cls):
@@ -208,12 +251,23 @@ class LoginBoxTest(HeartbeatMixin, h.PortalTestCase):
 
         cls.hold_poll_page("http://%s/poll-page" % h.WEB_HOST, leave_the_mini_page)
 
-    def test_login_box_keeps_the_heartbeat(self):
-        # The page's call returns at once; the box stays.
-        self.assertEqual(self.page.evaluate("NativeLogin('player', 'not-a-secret')"), 0)
-        window = self.assert_heartbeat_kept(LOGIN_BOX_TITLE, "login-box", "login box")
-        self.session.key(window, "Return")
-        h.wait_until(lambda: not self.session.windows(LOGIN_BOX_TITLE), h.SHORT_TIMEOUT, "the box to close")
+    def test_login_waits_for_its_box_then_goes_to_the_launcher(self):
+        """The page's call returns only once the box is closed, and only then
+        does the login reach the launcher's side."""
+        s = self.session
+        self.page.evaluate("setTimeout(function () {"
+                           " window.__login = NativeLogin('player', 'not-a-secret'); }, 0); true")
+        window = s.wait_window(LOGIN_BOX_TITLE, h.SHORT_TIMEOUT)
+        self.shot("login-box")
+        err = self.launcher.stderr
+        self.assertIn(b"user - player", err())
+        self.assertNotIn(b"BrowserProcess, user - player", err())
+        s.key(window, "Return")
+        h.wait_until(lambda: not s.windows(LOGIN_BOX_TITLE), h.SHORT_TIMEOUT, "the box to close")
+        h.wait_until(lambda: b"BrowserProcess, user - player" in err(), h.SHORT_TIMEOUT,
+                     "the login to reach the launcher's side")
+        self.assertEqual(self.page.evaluate("window.__login"), 0)
+        self.assertNotIn(b"not-a-secret", err())
 
 
 if __name__ == "__main__":

@@ -282,22 +282,19 @@ class Walk:
             s.wait_beacon("game", loads + 1, h.SHORT_TIMEOUT)
 
     def zoom_keys(self, window, page):
-        """Ctrl+= zooms the page in (its viewport narrows), Ctrl+- out, Ctrl+0
-        back to 100 %; each layout is what the page reports after F5."""
+        """Ctrl+= zooms the page in (its viewport narrows), Ctrl+- twice out,
+        Ctrl+0 back to 100 %; the keys still reach the page."""
         s = self.s
-
-        def width_after(keys):
+        plain = s.layout(page)["viewport"][0]
+        for keys, factor in ((["ctrl+equal"], 1.1), (["ctrl+minus", "ctrl+minus"], 0.9), (["ctrl+0"], 1.0)):
+            typed = s.beacons().get(page + "-key", 0)
             for k in keys:
                 s.key(window, k)
-            loads = s.beacons().get(page, 0)
-            s.key(window, "F5")
-            s.wait_beacon(page, loads + 1, h.SHORT_TIMEOUT)
-            return s.layout(page)["viewport"][0]
-
-        plain = width_after([])
-        self.t.assertAlmostEqual(width_after(["ctrl+equal"]), plain / 1.1, delta=2)
-        self.t.assertAlmostEqual(width_after(["ctrl+minus", "ctrl+minus"]), plain / 0.9, delta=2)
-        self.t.assertEqual(width_after(["ctrl+0"]), plain)
+            want = plain / factor
+            h.wait_until(lambda: abs((s.layout(page + "-now") or {"viewport": [0]})["viewport"][0] - want) <= 2,
+                         h.SHORT_TIMEOUT, "a viewport %.0f wide after %s (now %s)"
+                         % (want, keys, s.layout(page + "-now")))
+            s.wait_beacon(page + "-key", typed + 2 * len(keys), h.SHORT_TIMEOUT)  # Ctrl and the key
 
     def title_buttons(self, game):
         s = self.s

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 
 #include "Harness.h"
 #include "browser/DownloadRules.h"
@@ -188,19 +190,55 @@ TEST_F(DownloadTest, CancelledOrAbandonedDownloadsLeaveNothing) {
   EXPECT_TRUE(BoxesShown().isEmpty());
 }
 
-TEST_F(DownloadTest, ALostConnectionIsToldAndLeavesNothing) {
+// A download that breaks after part of it came: the engine may resume it by
+// itself, but the player sees one dialog, one progress window and, once the
+// engine has given up, one box that names the file and the reason.
+TEST_F(DownloadTest, ABrokenDownloadIsToldOnceAndLeavesNothing) {
+  struct Case {
+    const char* route;
+    QString reason;
+  };
+  const std::vector<Case> cases = {
+      // Reset: not resumed.
+      {"/download-cut?at=10485760", QStringLiteral("網路連線中斷")},
+      // Closed short of its length, every time it is resumed.
+      {"/download-cut?at=10485760&close=fin", QStringLiteral("網路連線中斷")},
+      // Closed short, then the server fails when it is resumed.
+      {"/download-cut?at=10485760&close=fin&status=500", QStringLiteral("伺服器出錯")},
+  };
   QTemporaryDir chosen;
-  AnswerSaveDialog(chosen.filePath(QStringLiteral("cut.bin")));
-  ASSERT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download-cut")));
-  ASSERT_TRUE(WaitFor([] { return !BoxesShown().isEmpty(); }, 30000));
-  const MessageBoxRequest box = BoxesShown().last();
-  EXPECT_TRUE(box.text.contains(QStringLiteral("cut.bin"))) << box.text.toStdString();
-  EXPECT_TRUE(box.text.contains(QStringLiteral("已刪除"))) << box.text.toStdString();
-  EXPECT_EQ(box.owner, PortalView()->window());
-  EXPECT_FALSE(TraceSeen(kDownloadDoneTrace));
-  EXPECT_TRUE(WaitFor([&] { return FilesIn(Downloads()).isEmpty(); }))
-      << FilesIn(Downloads()).join(QLatin1Char(' ')).toStdString();
-  EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    ResetStats();
+    ClearBoxes();
+    ClearTraces();
+    const qsizetype dialogs = SaveDialogsShown().size();
+    AnswerSaveDialog(chosen.filePath(QStringLiteral("cut.bin")));
+    ASSERT_TRUE(ClickNewLink(PortalView(), QString::fromLatin1(c.route)));
+    ASSERT_TRUE(WaitFor([] { return !BoxesShown().isEmpty(); }, 60000));
+    const int fetches = Beacons(QStringLiteral("download-cut"));
+    std::cout << "[ NOTE ] " << c.route << ": " << fetches << " fetch(es)\n";
+    // A download that works, as a mark in time: by its end anything the
+    // broken one still had coming would have come.
+    AnswerSaveDialog(chosen.filePath(QStringLiteral("after.bin")));
+    ASSERT_TRUE(ClickNewLink(PortalView(), QStringLiteral("/download/after.bin")));
+    ASSERT_TRUE(
+        WaitFor([&] { return QFileInfo(chosen.filePath(QStringLiteral("after.bin"))).size() == 65536; }));
+    QFile::remove(chosen.filePath(QStringLiteral("after.bin")));
+
+    EXPECT_EQ(Beacons(QStringLiteral("download-cut")), fetches);
+    ASSERT_EQ(BoxesShown().size(), 1);
+    const MessageBoxRequest box = BoxesShown().first();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("cut.bin"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("已刪除"))) << box.text.toStdString();
+    EXPECT_EQ(box.owner, PortalView()->window());
+    EXPECT_EQ(SaveDialogsShown().size(), dialogs + 2);  // one each
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(TraceCount(kDownloadDoneTrace), 1);  // the mark's
+    EXPECT_TRUE(FilesIn(Downloads()).isEmpty()) << FilesIn(Downloads()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+  }
 }
 
 TEST_F(DownloadTest, NoSaveDialogOverTheCloseQuestion) {

@@ -5,6 +5,7 @@ Every publisher host is mapped to this one server, so a single route table
 serves all of them. Standard library only, so it starts fast anywhere.
 """
 import argparse
+import contextlib
 import html
 import json
 import os
@@ -348,18 +349,39 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def cut_download(self):
-        # Half of the announced body, then the connection is reset.
-        body = payload(DOWNLOAD_SIZE)
-        self.send_response(200)
+        # A file of 10 x `at` bytes (`at`: 64 KiB by default) that a server
+        # able to resume (validators, byte ranges) sends `at` bytes of before
+        # the connection is reset (or closed, with close=fin), on the first fetch and on each resumed one.
+        # With `status`, a resumed fetch gets that status instead. Each fetch
+        # counts as the beacon "download-cut".
+        self.server.stats.beacon("download-cut")
+        at = int(self.params.get("at", str(DOWNLOAD_SIZE)))
+        whole = payload(10 * at)
+        validators = [("ETag", '"cut-%d"' % at), ("Last-Modified", "Wed, 01 Jan 2025 00:00:00 GMT"),
+                      ("Accept-Ranges", "bytes"), ("Content-Disposition", 'attachment; filename="cut.bin"')]
+        ranged = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", ""))
+        if ranged and "status" in self.params:
+            return self.send(int(self.params["status"]), "text/plain", b"server error")
+        start = int(ranged.group(1)) if ranged else 0
+        if start >= len(whole):
+            return self.send(416, "text/plain", b"", [("Content-Range", "bytes */%d" % len(whole))])
+        self.send_response(206 if ranged else 200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(body) * 2))
-        self.send_header("Content-Disposition", 'attachment; filename="cut.bin"')
+        self.send_header("Content-Length", str(len(whole) - start))
+        if ranged:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(whole) - 1, len(whole)))
+        for name, value in validators:
+            self.send_header(name, value)
         self.end_headers()
         if self.command == "HEAD":
             return
-        self.wfile.write(body)
-        self.wfile.flush()
-        self.reset()
+        with contextlib.suppress(OSError):
+            self.wfile.write(whole[start:start + at])
+            self.wfile.flush()
+        if self.params.get("close") == "fin":
+            self.close_connection = True  # a clean close, short of the length announced
+        else:
+            self.reset()
 
     def poll(self):
         # Answered at once: what a game's heartbeat gets.

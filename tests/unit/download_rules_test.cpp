@@ -236,11 +236,18 @@ TEST(DownloadFailureText, SaysWhyAndThatThePartIsGone) {
     QString why;
   };
   const std::vector<Case> cases = {
-      {3, QStringLiteral("磁碟空間不足")},  {2, QStringLiteral("沒有權限")},
-      {1, QStringLiteral("無法寫入")},      {6, QStringLiteral("無法寫入")},
-      {20, QStringLiteral("網路連線中斷")}, {22, QStringLiteral("網路連線中斷")},
-      {30, QStringLiteral("伺服器出錯")},   {36, QStringLiteral("伺服器出錯")},
-      {0, QStringLiteral("沒有下載完成")},  {99, QStringLiteral("沒有下載完成")},
+      {3, QStringLiteral("磁碟空間不足")},
+      {2, QStringLiteral("沒有權限")},
+      {1, QStringLiteral("無法寫入")},
+      {6, QStringLiteral("無法寫入")},
+      {20, QStringLiteral("網路連線中斷")},
+      {22, QStringLiteral("網路連線中斷")},
+      {30, QStringLiteral("伺服器出錯")},
+      {36, QStringLiteral("伺服器出錯")},
+      // The connection closed before the announced length: lost, not the server's fault.
+      {38, QStringLiteral("網路連線中斷")},
+      {0, QStringLiteral("沒有下載完成")},
+      {99, QStringLiteral("沒有下載完成")},
   };
   for (const Case& c : cases) {
     const QString text = DownloadFailureText(c.reason, QStringLiteral("big.iso"));

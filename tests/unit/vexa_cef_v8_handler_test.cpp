@@ -65,11 +65,11 @@ TEST_F(V8HandlerTest, NativeLoginWithoutExactlyTwoArgumentsAnswersOne) {
   EXPECT_TRUE(browser->Untouched());
 }
 
-TEST_F(V8HandlerTest, NativeLoginAnswersZeroShowsTheBoxThenSendsTheMessage) {
+TEST_F(V8HandlerTest, NativeLoginShowsTheBoxThenSendsTheMessageAndAnswersZero) {
   bool checkedAtBox = false;
   desktop.onBox = [&](const MessageBoxRequest&) {
-    // The answer is set before the box, the message leaves only after it.
-    EXPECT_EQ(retval, QVariant(0));
+    // The call waits on the box: neither the message nor the answer yet.
+    EXPECT_EQ(retval, QVariant(QStringLiteral("untouched")));
     EXPECT_TRUE(browser->sent.empty());
     checkedAtBox = true;
   };
