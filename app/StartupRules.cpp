@@ -28,5 +28,6 @@ QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& wayland
                              const QByteArray& display) {
   if (!chosen.isEmpty()) return {};
   if (waylandDisplay.isEmpty()) return {};
-  return display.isEmpty() ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb");
+  // Each with the other behind it, should its plugin be missing.
+  return display.isEmpty() ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb;wayland");
 }

@@ -26,6 +26,7 @@ bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home);
 // choice. The user's choice (QT_QPA_PLATFORM) stands. In a Wayland session
 // with XWayland (DISPLAY set) the X11 platform: the portal's place at the
 // screen's corner and the game window over the work area need a platform
-// that lets a program place its windows. Wayland alone: Wayland.
+// that lets a program place its windows. Wayland alone: Wayland. Each
+// choice has the other platform behind it.
 QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& waylandDisplay,
                              const QByteArray& display);

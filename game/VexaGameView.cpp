@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -160,6 +161,13 @@ void VexaGameView::resizeEvent(QResizeEvent* e) {
   for (qsizetype i = 0; i < m_titleButtons.size(); ++i)
     m_titleButtons[i]->setGeometry(TitleButtonRect(kTitleButtons[static_cast<size_t>(i)], width()));
   m_engine.SetBrowserRect(m_client->GetBrowser(), GameBrowserRect(width(), height()));
+}
+
+void VexaGameView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && !m_pageFullscreen && e->position().y() < kTitleStripHeight &&
+      windowHandle() && windowHandle()->startSystemMove())
+    return;
+  QWidget::mousePressEvent(e);
 }
 
 void VexaGameView::paintEvent(QPaintEvent*) {

@@ -58,6 +58,9 @@ class VexaGameView : public QWidget, public GameClientDelegate {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // A press on the title strip (not on a button) moves the window where the
+  // window system does it for the program (a window manager, Wayland).
+  void mousePressEvent(QMouseEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -48,7 +48,7 @@ CVexaClientDlg::CVexaClientDlg(Engine& engine, Desktop& desktop, QWidget* parent
       m_desktop(desktop),
       m_hIcon(LoadAppIcon()) {
   setObjectName(QStringLiteral("portal"));
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_TranslucentBackground);
   move(0, 0);
   m_client->SetDelegate(this);
 }
@@ -146,6 +146,17 @@ QBitmap SkinMask(const QImage& skin) {
   return QBitmap::fromImage(skin.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor), Qt::MonoOnly);
 }
 
+QImage SkinWithSeeThrough(const QImage& skin) {
+  QImage out = skin.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      if ((line[x] & 0x00FFFFFFu) == 0) line[x] = 0;
+    }
+  }
+  return out;
+}
+
 void CVexaClientDlg::paintEvent(QPaintEvent*) {
   Trace(kPortalPaintTrace);
   QPainter p(this);
@@ -156,7 +167,8 @@ void CVexaClientDlg::paintEvent(QPaintEvent*) {
   }
   if (m_nSkinPending) {
     if (m_skinImage.isNull()) m_skinImage = ArtImage(SkinPath());
-    if (!m_skinImage.isNull()) m_brushSkin = QPixmap::fromImage(std::exchange(m_skinImage, QImage()));
+    if (!m_skinImage.isNull())
+      m_brushSkin = QPixmap::fromImage(SkinWithSeeThrough(std::exchange(m_skinImage, QImage())));
     m_nSkinPending = 0;
   }
   if (!m_brushSkin.isNull()) p.drawPixmap(0, 0, m_brushSkin);

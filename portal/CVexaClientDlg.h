@@ -88,3 +88,7 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
 // The portal's shape from its skin: pure black pixels are outside it (seen
 // through, clicks pass); every other colour, near-black too, is inside.
 QBitmap SkinMask(const QImage& skin);
+// The skin as painted: the same pure black pixels fully transparent, so the
+// outline holds where the window system composites but ignores the shape
+// (Wayland).
+QImage SkinWithSeeThrough(const QImage& skin);

@@ -575,10 +575,11 @@ class Session:
         rules = ", ".join("MAP %s 127.0.0.1:%d" % (h, self.site_port) for h in SITE_HOSTS)
         return '--disable-gpu "--host-resolver-rules=%s"' % rules
 
-    def start_launcher(self, executable=None, args=(), home=None, unset=(), cwd=None):
+    def start_launcher(self, executable=None, args=(), home=None, unset=(), cwd=None, extra_env=None):
         """Starts the launcher with a fresh HOME unless one is given.
 
-        unset names environment variables to leave out (HOME among them).
+        unset names environment variables to leave out (HOME among them);
+        extra_env adds or replaces others.
         """
         n = len(self.launchers)
         if home is None:
@@ -595,6 +596,7 @@ class Session:
             "QTWEBENGINE_CHROMIUM_FLAGS": self.engine_flags(),
             "PATH": "%s:%s" % (self.bin_dir, env.get("PATH", "/usr/bin:/bin")),
         })
+        env.update(extra_env or {})
         for name in unset:
             env.pop(name, None)
         stderr_path = self.dir / ("launcher%d.err" % n)

@@ -156,7 +156,7 @@ TEST_F(PortalTest, PopupsAScriptOpensWithoutAClickFoldIntoThePortal) {
   }
 }
 
-TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortal) {
+TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortalAndSeenThrough) {
   // A skin with a near-black patch: art may hold such dark pixels.
   QImage skin(40, 30, QImage::Format_RGB32);
   skin.fill(qRgb(0, 0, 0));
@@ -171,7 +171,15 @@ TEST_F(PortalTest, OnlyPureBlackSkinIsOutsideThePortal) {
   };
   const Case cases[] = {{{0, 0}, false},  {{39, 29}, false}, {{19, 10}, false}, {{20, 10}, true},
                         {{27, 17}, true}, {{28, 17}, false}, {{2, 2}, true},    {{3, 2}, true}};
-  for (const Case& c : cases) EXPECT_EQ(inside.contains(c.at), c.inside) << c.at.x() << "," << c.at.y();
+  const QImage painted = SkinWithSeeThrough(skin);
+  for (const Case& c : cases) {
+    EXPECT_EQ(inside.contains(c.at), c.inside) << c.at.x() << "," << c.at.y();
+    // What is outside is painted fully transparent, what is inside as it is.
+    EXPECT_EQ(qAlpha(painted.pixel(c.at)), c.inside ? 255 : 0) << c.at.x() << "," << c.at.y();
+    if (c.inside) {
+      EXPECT_EQ(painted.pixel(c.at), skin.pixel(c.at)) << c.at.x() << "," << c.at.y();
+    }
+  }
   // The shipped skin gives the portal its shape.
   EXPECT_FALSE(Portal()->mask().isEmpty());
 }

@@ -75,10 +75,10 @@ TEST(StartupRules, AWaylandSessionRunsThroughXWaylandWhereItIsThere) {
     const char* platform;  // "" leaves the toolkit's choice
   };
   const Case cases[] = {
-      {"", "", ":0", ""},                  // X11 session
-      {"", "wayland-0", ":0", "xcb"},      // Wayland with XWayland
-      {"", "wayland-0", "", "wayland"},    // Wayland alone
-      {"wayland", "wayland-0", ":0", ""},  // the user's choice stands
+      {"", "", ":0", ""},                      // X11 session
+      {"", "wayland-0", ":0", "xcb;wayland"},  // Wayland with XWayland
+      {"", "wayland-0", "", "wayland;xcb"},    // Wayland alone
+      {"wayland", "wayland-0", ":0", ""},      // the user's choice stands
       {"offscreen", "", "", ""},
       {"", "", "", ""},  // nothing there: the toolkit says so
   };
