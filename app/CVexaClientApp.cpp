@@ -102,12 +102,15 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
   // Dialog buttons, the save dialog and the engine's menu entries follow the
   // system's language where Debian ships their translations.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const QString& domain : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale(), domain, QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator.get()))
-      m_translators.push_back(std::move(translator));
+    for (const QString& name : TranslationLocaleNames(QLocale().name())) {
+      auto translator = std::make_unique<QTranslator>();
+      if (!translator->load(domain + QLatin1Char('_') + name, folder)) continue;
+      if (QCoreApplication::installTranslator(translator.get()))
+        m_translators.push_back(std::move(translator));
+      break;
+    }
   }
   // The engine's helper processes are this executable.
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));

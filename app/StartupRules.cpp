@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstring>
+#include <initializer_list>
 
 bool IsEngineSubprocessRun(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -30,4 +31,18 @@ QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& wayland
   if (waylandDisplay.isEmpty()) return {};
   // Each with the other behind it, should its plugin be missing.
   return display.isEmpty() ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb;wayland");
+}
+
+QStringList TranslationLocaleNames(const QString& localeName) {
+  QStringList names{localeName};
+  if (!localeName.startsWith(QLatin1String("zh"))) return names;
+  // Traditional where the locale writes so (Taiwan, Hong Kong, Macao).
+  const bool traditional =
+      localeName.contains(QLatin1String("TW")) || localeName.contains(QLatin1String("HK")) ||
+      localeName.contains(QLatin1String("MO")) || localeName.contains(QLatin1String("Hant"));
+  for (const char* other : traditional ? std::initializer_list<const char*>{"zh_TW", "zh_CN"}
+                                       : std::initializer_list<const char*>{"zh_CN", "zh_TW"}) {
+    if (!names.contains(QLatin1String(other))) names << QLatin1String(other);
+  }
+  return names;
 }

@@ -30,3 +30,8 @@ bool HasCacheHome(const QByteArray& xdgCacheHome, const QByteArray& home);
 // choice has the other platform behind it.
 QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& waylandDisplay,
                              const QByteArray& display);
+
+// The locale names whose translations serve a user of `localeName` (as
+// "zh_TW"), best first: the locale's own, then for Chinese the other script,
+// where Debian ships a domain (the engine's) in one script only.
+QStringList TranslationLocaleNames(const QString& localeName);

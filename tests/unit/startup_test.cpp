@@ -87,4 +87,17 @@ TEST(StartupRules, AWaylandSessionRunsThroughXWaylandWhereItIsThere) {
         << c.chosen << "|" << c.wayland << "|" << c.display;
 }
 
+TEST(StartupRules, ChineseUsersGetTheOtherScriptWhereTheirOwnIsMissing) {
+  struct Case {
+    const char* locale;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {"zh_TW", {"zh_TW", "zh_CN"}}, {"zh_HK", {"zh_HK", "zh_TW", "zh_CN"}},
+      {"zh_CN", {"zh_CN", "zh_TW"}}, {"zh_SG", {"zh_SG", "zh_CN", "zh_TW"}},
+      {"de_DE", {"de_DE"}},          {"C", {"C"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TranslationLocaleNames(QLatin1String(c.locale)), c.names) << c.locale;
+}
+
 }  // namespace
