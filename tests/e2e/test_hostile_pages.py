@@ -21,14 +21,16 @@ BOX_NAME = re.escape(h.WEB_HOST)
 class HostilePageTest(h.PortalTestCase):
     portal_options = {"debug_port": True}
 
-    def go(self, path, beacon):
-        """Leads the portal's page to `path` as the page itself would."""
+    def go(self, path, beacon=None):
+        """Leads the portal's page to `path` as the page itself would; with
+        `beacon`, waits until it has loaded."""
         s = self.session
         loads = s.beacons().get(beacon, 0)
         page = self.portal_page()
         with h.DevToolsPage(page["webSocketDebuggerUrl"]) as tools:
             tools.evaluate("setTimeout(function () { location.href = %s; }, 0); true" % json.dumps(path))
-        s.wait_beacon(beacon, loads + 1, h.SHORT_TIMEOUT)
+        if beacon:
+            s.wait_beacon(beacon, loads + 1, h.SHORT_TIMEOUT)
 
     def portal_page(self):
         """The portal's entry on the debugging endpoint, whichever publisher page it shows."""
@@ -74,7 +76,9 @@ class HostilePageTest(h.PortalTestCase):
 
     def test_a_page_looping_boxes_is_silenced_and_the_close_question_stays_reachable(self):
         s = self.session
-        self.go("/hostile/dialogs", "hostile-dialogs")
+        # Its load report races its first box, which holds the engine's
+        # requests until it is answered: the box itself is the sign.
+        self.go("/hostile/dialogs")
         # The user answers the boxes as they come: alert, confirm, prompt.
         for n in range(1, 4):
             box = h.wait_until(self.boxes, h.SHORT_TIMEOUT, "box %d of the page" % n)[0]
