@@ -43,6 +43,14 @@ bool ReadPassword(const char* prompt, std::string* out) {
   return ok;
 }
 
+// Says so when the file holds lines that are no account: they were kept.
+int TellKeptLines(const QString& path) {
+  if (const int kept = CredentialStore::LinesThatAreNoAccount(path); kept > 0)
+    std::fprintf(stderr, "vexa-accounts: %s has %d line(s) that are no account; kept as they were\n",
+                 path.toLocal8Bit().constData(), kept);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +88,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vexa-accounts: %s\n", error.toLocal8Bit().constData());
       return 1;
     }
-    return 0;
+    return TellKeptLines(path);
   }
   if (args[1] == QLatin1String("remove")) {
     if (!CredentialStore::RemoveAccount(path, name, &error)) {
       std::fprintf(stderr, "vexa-accounts: %s\n", error.toLocal8Bit().constData());
       return 1;
     }
-    return 0;
+    return TellKeptLines(path);
   }
   return Usage();
 }

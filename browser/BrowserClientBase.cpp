@@ -194,19 +194,29 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
     Trace(kRefusedOutsideTrace);
     return;
   }
-  const qint64 now = SteadyClockMs();
+  const qint64 now = m_nowMs();
   const qint64 input = browser ? browser->LastUserInputMs() : -1;
   bool allowed = false;
+  bool budget = true;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     allowed = MayHandOver(FollowsUserInput(input, m_lastHandOverMs, now), m_lastHandOverMs, now);
-    if (allowed) m_lastHandOverMs = now;
+    budget = HandOverBudgetLeft(m_handOversMs, now);
+    if (allowed && budget) {
+      m_lastHandOverMs = now;
+      m_handOversMs.append(now);
+    }
   }
-  if (!allowed) {
-    Trace(kHandOverRefusedTrace);
+  if (!allowed || !budget) {
+    Trace(allowed ? kHandOverBudgetTrace : kHandOverRefusedTrace);
     return;
   }
   if (m_outside) m_outside->OnOpenOutside(url);
+}
+
+void BrowserClientBase::ForgetHandOvers() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_handOversMs.clear();
 }
 
 bool BrowserClientBase::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {

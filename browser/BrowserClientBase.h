@@ -47,15 +47,20 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
 
   // A page's navigation to an outside address: it goes to the user's
   // browser only right after the user's own click or key in this window,
-  // and at most once every couple of seconds; the rest is refused with a trace.
+  // at most once every couple of seconds and a few times a minute; the rest
+  // is refused with a trace.
   void HandOverFromPage(const BrowserPtr& browser, const QString& url);
+  // Tests that hand many addresses over from one window start each case
+  // with the window's full share.
+  void ForgetHandOvers();
 
   // The tracked browser, read under the lock; use it after the lock is gone.
   BrowserPtr GetBrowser() const;
   WindowHandle GetBrowserWindowHandle() const;
   int GetEdition() const { return m_nEdition; }
 
-  // A monotonic clock in ms for the pop-up rate; tests set their own.
+  // The steady clock in ms (the one input times are read on) for the pop-up
+  // rate and the hand-overs; tests set their own.
   std::function<qint64()> m_nowMs;
 
  protected:
@@ -73,6 +78,7 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   mutable std::mutex m_lock;
   QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
   qint64 m_lastHandOverMs = -1;                      // guarded by m_lock
+  QList<qint64> m_handOversMs;                       // the last minute's; guarded by m_lock
   QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
   QHash<WindowHandle, qint64> m_lastCrashReloadMs;   // guarded by m_lock
   BrowserClientDelegate* m_outside = nullptr;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,16 @@ QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 struct Entry {
   QByteArray user;  // encoded
   QByteArray hash;
+  QByteArray kept;  // a line that is no account, written back as it was
+  bool IsAccount() const { return kept.isEmpty(); }
 };
+
+// The accounts file's own folder may not be a link to somewhere else.
+QString LinkedFolderProblem(const QString& path) {
+  const QString folder = QFileInfo(path).path();
+  if (!QFileInfo(folder).isSymLink()) return QString();
+  return QStringLiteral("%1 is a symbolic link; refusing to follow it").arg(folder);
+}
 
 enum class ReadStatus { Ok, Missing, Refused };
 
@@ -43,6 +53,10 @@ enum class ReadStatus { Ok, Missing, Refused };
 // place is refused at once instead of being read without end.
 ReadStatus ReadEntries(const QString& path, QList<Entry>* entries, QString* error) {
   entries->clear();
+  if (const QString linked = LinkedFolderProblem(path); !linked.isEmpty()) {
+    if (error) *error = linked;
+    return ReadStatus::Refused;
+  }
   const int fd =
       ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -87,9 +101,13 @@ ReadStatus ReadEntries(const QString& path, QList<Entry>* entries, QString* erro
     return ReadStatus::Refused;
   }
   for (const QByteArray& line : all.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
     const qsizetype tab = line.indexOf('\t');
-    if (tab <= 0) continue;
-    entries->push_back({line.left(tab), line.mid(tab + 1).trimmed()});
+    if (tab <= 0) {
+      entries->push_back({{}, {}, line});
+      continue;
+    }
+    entries->push_back({line.left(tab), line.mid(tab + 1).trimmed(), {}});
   }
   return ReadStatus::Ok;
 }
@@ -135,6 +153,10 @@ class ChangeLock {
   ChangeLock(const QString& path, QString* error) {
     const QFileInfo info(path);
     const QString dir = info.path();
+    if (const QString linked = LinkedFolderProblem(path); !linked.isEmpty()) {
+      if (error) *error = linked;
+      return;
+    }
     if (!MakePrivateFolders(dir)) {
       if (error) *error = QStringLiteral("cannot create the folder %1").arg(dir);
       return;
@@ -170,7 +192,7 @@ class ChangeLock {
 // any step leaves the old file as it was.
 bool WriteEntries(const QString& path, const QList<Entry>& entries, QString* error) {
   QByteArray data;
-  for (const Entry& e : entries) data += e.user + '\t' + e.hash + '\n';
+  for (const Entry& e : entries) data += (e.IsAccount() ? e.user + '\t' + e.hash : e.kept) + '\n';
   const QFileInfo info(path);
   QByteArray temp =
       QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
@@ -226,7 +248,7 @@ bool Check(const QString& path, const QString& user, const QString& password) {
   if (!path.isEmpty()) ReadEntries(path, &entries, nullptr);
   const QByteArray wanted = EncodeUser(user);
   for (const Entry& e : entries) {
-    if (e.user == wanted) return Verify(e.hash, pw);
+    if (e.IsAccount() && e.user == wanted) return Verify(e.hash, pw);
   }
   Verify(DummyHash(), pw);
   return false;
@@ -239,6 +261,10 @@ bool AddAccount(const QString& path, const QString& user, const QString& passwor
   }
   if (user.isEmpty()) {
     if (error) *error = QStringLiteral("the user name is empty");
+    return false;
+  }
+  if (password.isEmpty()) {
+    if (error) *error = QStringLiteral("the password is empty");
     return false;
   }
   // Hashed before the lock: it takes long and needs no file.
@@ -254,8 +280,8 @@ bool AddAccount(const QString& path, const QString& user, const QString& passwor
   QList<Entry> entries;
   if (ReadEntries(path, &entries, error) == ReadStatus::Refused) return false;
   const QByteArray encoded = EncodeUser(user);
-  entries.removeIf([&](const Entry& e) { return e.user == encoded; });
-  entries.push_back({encoded, QByteArray(out)});
+  entries.removeIf([&](const Entry& e) { return e.IsAccount() && e.user == encoded; });
+  entries.push_back({encoded, QByteArray(out), {}});
   return WriteEntries(path, entries, error);
 }
 
@@ -272,11 +298,18 @@ bool RemoveAccount(const QString& path, const QString& user, QString* error) {
     *error = QStringLiteral("cannot read %1 (no such file)").arg(path);
   if (status != ReadStatus::Ok) return false;
   const QByteArray encoded = EncodeUser(user);
-  if (entries.removeIf([&](const Entry& e) { return e.user == encoded; }) == 0) {
+  if (entries.removeIf([&](const Entry& e) { return e.IsAccount() && e.user == encoded; }) == 0) {
     if (error) *error = QStringLiteral("no such user");
     return false;
   }
   return WriteEntries(path, entries, error);
+}
+
+int LinesThatAreNoAccount(const QString& path) {
+  QList<Entry> entries;
+  if (ReadEntries(path, &entries, nullptr) != ReadStatus::Ok) return 0;
+  return static_cast<int>(
+      std::count_if(entries.cbegin(), entries.cend(), [](const Entry& e) { return !e.IsAccount(); }));
 }
 
 }  // namespace CredentialStore

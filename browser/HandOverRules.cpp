@@ -6,6 +6,11 @@ bool FollowsUserInput(qint64 lastInputMs, qint64 lastHandOverMs, qint64 nowMs) {
   return lastHandOverMs < 0 || lastInputMs > lastHandOverMs;
 }
 
+bool HandOverBudgetLeft(QList<qint64>& recentMs, qint64 nowMs) {
+  recentMs.removeIf([nowMs](qint64 t) { return t > nowMs || nowMs - t >= kHandOverBudgetMs; });
+  return recentMs.size() < kHandOversPerMinute;
+}
+
 bool MayHandOver(bool userGesture, qint64 lastHandOverMs, qint64 nowMs) {
   if (!userGesture) return false;
   if (lastHandOverMs < 0) return true;

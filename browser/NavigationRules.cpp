@@ -1,5 +1,6 @@
 #include "browser/NavigationRules.h"
 
+#include <QUrl>
 #include <algorithm>
 
 #include "edition/Edition.h"
@@ -17,8 +18,11 @@ GameNavigation DecideGameNavigation(int nEdition, const QString& url) {
   const QString& gameServerHost = ProfileFor(1).GameServerHost;
   GameNavigation n;
   n.hasPlay = url.contains(QLatin1String("play"), Qt::CaseSensitive);
-  const bool onWebHost = url.contains(webHost, Qt::CaseSensitive);
-  const bool onGameServer = url.contains(gameServerHost, Qt::CaseSensitive);
+  // The host the address really goes to, not host names written elsewhere
+  // in it: a foreign page must not pass for the publisher's.
+  const QString host = QUrl(url).host(QUrl::FullyDecoded);
+  const bool onWebHost = host.compare(webHost, Qt::CaseInsensitive) == 0;
+  const bool onGameServer = host.compare(gameServerHost, Qt::CaseInsensitive) == 0;
   n.goOutside = onGameServer || (onWebHost && !n.hasPlay);
   return n;
 }

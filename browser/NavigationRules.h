@@ -27,7 +27,8 @@ struct GameNavigation {
 };
 
 // The game window's rule: the game-server host, or the web host without
-// "play", leaves; everything else stays.
+// "play", leaves; everything else stays. The hosts are the address's own
+// (parsed), never the same names elsewhere in it.
 GameNavigation DecideGameNavigation(int nEdition, const QString& url);
 
 // New tabs, windows and pop-ups load into the same browser instead.

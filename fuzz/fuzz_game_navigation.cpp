@@ -1,6 +1,8 @@
 // The game window's navigation rule and client, both editions: the
 // game-server host, or the edition's web host without "play", leaves (for
 // the user's browser only right after the user's own press in the window).
+#include <QUrl>
+
 #include "FuzzSupport.h"
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
@@ -17,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [edition, mainFrame, gesture, redirect, url] = fuzz::ReadNavigation(p);
 
   const bool hasPlay = url.contains(QLatin1String("play"));
-  const bool onGameServer = url.contains(BuildHosts().gameServerHost);
-  const bool onWebHost = url.contains(edition != 0 ? BuildHosts().orvlWebHost : BuildHosts().moltWebHost);
+  const QString host = QUrl(url).host().toLower();
+  const bool onGameServer = host == BuildHosts().gameServerHost.toLower();
+  const bool onWebHost =
+      host == (edition != 0 ? BuildHosts().orvlWebHost : BuildHosts().moltWebHost).toLower();
   const bool goOutside = onGameServer || (onWebHost && !hasPlay);
   const GameNavigation n = DecideGameNavigation(edition, url);
   const std::string detail = "edition " + std::to_string(edition) + " url " + fuzz::Show(url);

@@ -294,7 +294,6 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
-    m_dialogs.Reset();
     m_view->Handle()->OnLoadStarted();
     m_view->Client()->OnLoadingStateChange(m_view->Handle(), true);
   });
@@ -364,6 +363,8 @@ bool BrowserPage::AdmitDialog() {
 }
 
 void BrowserPage::DialogClosed() { m_dialogs.Closed(MonotonicMs()); }
+
+void BrowserPage::PlayerPressed() { m_dialogs.Reset(); }
 
 void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
   if (request.toggleOn() &&
@@ -532,10 +533,12 @@ bool BrowserView::HandleInput(QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
       m_lastUserInputMs = SteadyClockMs();
+      if (auto* p = qobject_cast<BrowserPage*>(page())) p->PlayerPressed();
       break;
     case QEvent::KeyPress: {
       const auto* k = static_cast<QKeyEvent*>(e);
       m_lastUserInputMs = SteadyClockMs();
+      if (auto* p = qobject_cast<BrowserPage*>(page())) p->PlayerPressed();
       m_keys.Pressed(KeyPairing::KeyOf(k->nativeScanCode(), k->key()));
       break;
     }

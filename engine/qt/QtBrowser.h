@@ -75,6 +75,8 @@ class BrowserPage : public QWebEnginePage {
   BrowserPage(QWebEngineProfile* profile, BrowserView* view);
 
   bool IsFullscreen() const { return m_fullscreen; }
+  // A real key or button press in the page: its boxes may come again.
+  void PlayerPressed();
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

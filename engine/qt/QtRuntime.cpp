@@ -3,8 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+// Qt WebEngine 6.9 and later (its version macro follows Qt's own, 6.8 in Debian 13).
+#if __has_include(<QWebEngineProfileBuilder>)
+#include <QWebEngineProfileBuilder>
+#define VEXA_HAS_PROFILE_BUILDER 1
+#endif
 #include <QWebEngineScriptCollection>
 
 #include "engine/CommandLine.h"
@@ -86,10 +92,23 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
     if (claim.state == ProfileState::InUse) Trace(kOffTheRecordInUseTrace);
     s.profile = new QWebEngineProfile();  // off the record: nothing on disk
   } else {
+#ifdef VEXA_HAS_PROFILE_BUILDER
+    // Made with its folders: a profile made first and moved after leaves an
+    // empty data folder of the engine's own choosing in the home folder.
+    s.profile = QWebEngineProfileBuilder()
+                    .setPersistentStoragePath(claim.path)
+                    .setCachePath(claim.path)
+                    .setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies)
+                    .createProfile(QStringLiteral("Wrenfold"));
+#else
     s.profile = new QWebEngineProfile(QStringLiteral("Wrenfold"));
     s.profile->setPersistentStoragePath(claim.path);
     s.profile->setCachePath(claim.path);
     s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+#endif
+    // The save dialog's own settings (QtProject.conf) go to the private
+    // folder too, not beside other programs' settings.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, claim.path);
   }
   // Qt WebEngine 6.4 to 6.10 without a GPU.
   // Frames composited in software reach the views as images; drawing them

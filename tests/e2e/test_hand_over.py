@@ -1,10 +1,13 @@
 """Outside addresses reach the user's browser from the player's clicks, not from page scripts."""
 
 import json
+import re
 
 import harness as h
 
 REFUSED_TRACE = b"VexaClient: refused to hand an address to the system browser without the user's click\n"
+SPENT_TRACE = b"VexaClient: refused to hand an address to the system browser, this window's share is spent\n"
+PER_MINUTE = 3
 OUTSIDE = "http://%s/news/1?orvltarget=_blank" % h.WEB_HOST
 BURST = 20
 
@@ -31,6 +34,34 @@ class HandOverTest(h.PortalTestCase):
         s.click(left + x, top + y)
         calls = h.wait_until(s.opened, h.SHORT_TIMEOUT, "the link to call the user's browser")
         self.assertEqual(calls, [[OUTSIDE]])
+        self.assertTrue(self.launcher.running())
+
+
+
+class ClickSpendingTest(h.PortalTestCase):
+    """A page may not spend every click of the player on their browser."""
+
+    portal_options = {"debug_port": True}
+
+    def test_a_game_that_navigates_on_every_click_gets_a_few_addresses_out_a_minute(self):
+        s = self.session
+        before = len(s.opened())
+        with h.DevToolsPage(s.debug_page(self.launcher)["webSocketDebuggerUrl"]) as tools:
+            tools.evaluate("location.href = '/hostile/clicks'; true")
+        s.wait_beacon("hostile-clicks", 1, h.SHORT_TIMEOUT)
+        left, top, _, _ = h.BROWSER_RECT
+        err = self.launcher.stderr
+        # The player clicks the canvas again and again: each click is
+        # answered (out, or refused) before the next.
+        while err().count(SPENT_TRACE) < 2:
+            seen = (len(s.opened()), err().count(REFUSED_TRACE), err().count(SPENT_TRACE))
+            s.click(left + 300, top + 250)
+            h.wait_until(lambda: (len(s.opened()), err().count(REFUSED_TRACE), err().count(SPENT_TRACE)) != seen,
+                         h.SHORT_TIMEOUT, "the click's address to be handled")
+        out = s.opened()[before:]
+        self.assertEqual(len(out), PER_MINUTE, out)
+        self.assertTrue(all(re.fullmatch(r"http://%s/news/\d+\?orvltarget=_blank" % re.escape(h.WEB_HOST), a[0])
+                            for a in out), out)
         self.assertTrue(self.launcher.running())
 
 

@@ -2,7 +2,8 @@
 
 Links, forms, scripts and redirects to other schemes reach nothing outside
 (the user's browser is a stand-in that records every call), and a page that
-opens box after box is silenced after three, so the close question stays
+opens box after box is silenced after three, also when it reloads itself
+between bursts, until the player presses in it, so the close question stays
 reachable.
 """
 
@@ -80,10 +81,7 @@ class HostilePageTest(h.PortalTestCase):
         # requests until it is answered: the box itself is the sign.
         self.go("/hostile/dialogs")
         # The user answers the boxes as they come: alert, confirm, prompt.
-        for n in range(1, 4):
-            box = h.wait_until(self.boxes, h.SHORT_TIMEOUT, "box %d of the page" % n)[0]
-            s.key(box, "Return")
-            h.wait_until(lambda: box not in self.boxes(), h.SHORT_TIMEOUT, "box %d to close" % n)
+        self.answer_boxes(3)
         # The rest of the loop runs through without a box.
         s.wait_beacon("dialog-loop-done", 1, h.SHORT_TIMEOUT)
         self.assertEqual(self.boxes(), [], "a box after the third")
@@ -94,6 +92,42 @@ class HostilePageTest(h.PortalTestCase):
         s.key(question, "Escape")
         h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the question to go")
         self.assertTrue(self.launcher.running())
+
+    def press_in_page(self):
+        """A real click on an empty corner of the portal's page."""
+        left, top, _, _ = h.BROWSER_RECT
+        self.session.click(left + 10, top + 10)
+
+    def answer_boxes(self, count):
+        s = self.session
+        for n in range(1, count + 1):
+            box = h.wait_until(self.boxes, h.SHORT_TIMEOUT, "box %d of the page" % n)[0]
+            s.key(box, "Return")
+            h.wait_until(lambda: box not in self.boxes(), h.SHORT_TIMEOUT, "box %d to close" % n)
+
+    def test_a_page_that_reloads_between_bursts_of_boxes_stays_silenced(self):
+        s = self.session
+        self.press_in_page()  # whatever an earlier page was allowed
+        self.go("/hostile/dialogs?burst")
+        self.answer_boxes(3)
+        # Reloaded burst after burst, the page gets no further box.
+        bursts = s.beacons().get("dialog-loop-done", 0)
+        h.wait_until(lambda: s.beacons().get("dialog-loop-done", 0) >= bursts + 5, h.SHORT_TIMEOUT,
+                     "five more bursts")
+        self.assertEqual(self.boxes(), [], "a box after the third, across reloads")
+        # One click on the portal's close button asks the question.
+        s.click(*h.centre(h.button("close").rect))
+        question = s.wait_window(h.QUESTION_TITLE, h.SHORT_TIMEOUT)
+        s.key(question, "Escape")
+        h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the question to go")
+        # A press in the page lets its boxes come again, three of them.
+        self.press_in_page()
+        self.answer_boxes(3)
+        bursts = s.beacons().get("dialog-loop-done", 0)
+        h.wait_until(lambda: s.beacons().get("dialog-loop-done", 0) >= bursts + 2, h.SHORT_TIMEOUT,
+                     "two more bursts")
+        self.assertEqual(self.boxes(), [])
+        self.go("/hostile/schemes", "hostile-schemes")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Under a Chinese locale the toolkit's own texts (the question's Yes and No,
 the save dialog) are Chinese too, and the pages are told the player's
-language; screenshots of both for each locale, kept with VEXA_E2E_KEEP=1."""
+language; screenshots of both for each locale, kept with VEXA_E2E_KEEP=1.
+The dialog's own settings stay in the launcher's private folder."""
 
+import pathlib
 import unittest
 
 import harness as h
@@ -36,6 +38,13 @@ class LocaleTest(unittest.TestCase):
                 dialog = s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT)
                 saving = self.picture(s, dialog, "save-dialog-" + locale)
                 s.key(dialog, "Escape")
+            # The dialog keeps its settings in the launcher's private folder,
+            # and the engine made no folder of its own in the home folder.
+            home = pathlib.Path(self.launcher_of(s).home)
+            h.wait_until(lambda: (home.joinpath(*h.CACHE_FOLDER) / "QtProject.conf").exists(), h.SHORT_TIMEOUT,
+                         "the save dialog's settings in the private folder")
+            self.assertFalse((home / ".config" / "QtProject.conf").exists())
+            self.assertFalse((home / ".local" / "share" / "VexaClient").exists())
             return language, question, saving
 
     @staticmethod

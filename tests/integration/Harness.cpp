@@ -376,11 +376,10 @@ bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
   bool ended = false;
   // The end of this load, not of the one it replaced: that one ends after
   // the page already names the new address.
-  auto c = QObject::connect(view->page(), &QWebEnginePage::loadingChanged,
-                            [&](const QWebEngineLoadingInfo& info) {
-                              if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == target)
-                                ended = true;
-                            });
+  auto c =
+      QObject::connect(view->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == target) ended = true;
+      });
   view->page()->load(target);
   const bool ok = WaitFor(
       [&] {
@@ -433,7 +432,16 @@ int TraceCount(const QString& text) {
 }
 
 QList<OutsideOpen> OutsideOpens() { return S().outside; }
-void ClearOutsideOpens() { S().outside.clear(); }
+void ClearOutsideOpens() {
+  S().outside.clear();
+  // Each case gets the windows' full share of hand-overs again.
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* view = qobject_cast<BrowserView*>(w)) {
+      if (auto client = std::dynamic_pointer_cast<BrowserClientBase>(view->Client()))
+        client->ForgetHandOvers();
+    }
+  }
+}
 
 void AnswerNextBoxes(const QList<MessageBoxAnswer>& answers) { S().answers = answers; }
 QList<MessageBoxRequest> BoxesShown() { return S().boxes; }

@@ -82,6 +82,7 @@ struct OutsideOpen {
   QString url;
 };
 QList<OutsideOpen> OutsideOpens();
+// Also gives every window its full share of hand-overs again.
 void ClearOutsideOpens();
 
 // Answers the next boxes in order; a box without an answer gets No/Ok.

@@ -202,7 +202,6 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
   const Case cases[] = {
       {"service", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/online"))},
       {"gs", (QStringLiteral("http://") + GameServerHost() + QStringLiteral("/status"))},
-      {"other-query", (QStringLiteral("http://other.test/?ref=") + OrvlHost())},
       {"newtab-service", (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/service/"))},
   };
   for (const Case& c : cases) {
@@ -221,6 +220,12 @@ TEST_F(GameTest, PublisherPagesLeaveAndTheGameStays) {
     EXPECT_TRUE(TraceSeen(kPlayNotFoundTrace)) << c.id;
     EXPECT_EQ(UrlOf(view), gameUrl) << c.id;
   }
+  // Another site naming the publisher's host in its query is no publisher
+  // page: it loads in the game window like any other foreign page.
+  ClearOutsideOpens();
+  ASSERT_TRUE(ClickElement(view, QStringLiteral("other-query")));
+  EXPECT_TRUE(WaitForUrl(view, QStringLiteral("http://other.test/?ref=") + OrvlHost()));
+  EXPECT_TRUE(OutsideOpens().isEmpty());
 }
 
 TEST_F(GameTest, RefreshReloadsTheGamePage) {

@@ -474,6 +474,7 @@ EXACT = {
     "/hostile/local": lambda h: h.simple("hostile-local", "本機資源探測", "hostile_local.html"),
     "/hostile/schemes": lambda h: h.simple("hostile-schemes", "其他協定", "hostile_schemes.html"),
     "/hostile/dialogs": lambda h: h.simple("hostile-dialogs", "對話框迴圈", "hostile_dialogs.html"),
+    "/hostile/clicks": lambda h: h.simple("hostile-clicks", "點擊畫面", "hostile_clicks.html"),
     "/redirect": Handler.redirect,
     "/cookie/set": Handler.cookie_set,
     "/cookie/show": Handler.cookie_show,

@@ -32,6 +32,16 @@ check "remove answers 0" test "$rc" -eq 0
 check "removing a missing user fails" test "$rc" -eq 1
 printf '' | "$tool" add carol 2>/dev/null; rc=$?
 check "no password given fails" test "$rc" -eq 1
+printf '\n' | "$tool" add carol 2>/dev/null; rc=$?
+check "an empty password fails" test "$rc" -eq 1
+# Lines that are no account survive a change, and the tool says so.
+printf 'written by hand\n' >> "$file"
+out="$(printf 'pw\n' | "$tool" add dave 2>&1)"; rc=$?
+check "a change with a foreign line answers 0" test "$rc" -eq 0
+check "the foreign line is kept" grep -qx 'written by hand' "$file"
+check "the tool says it kept it" grep -q 'kept as they were' <<<"$out"
+sed -i '/written by hand/d' "$file"
+"$tool" remove dave
 "$tool" frobnicate x 2>/dev/null; rc=$?
 check "unknown command is a usage error" test "$rc" -eq 2
 "$tool" 2>/dev/null; rc=$?

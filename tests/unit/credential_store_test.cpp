@@ -167,16 +167,46 @@ TEST_F(CredentialStoreTest, OversizedFileIsNeitherReadNorReplaced) {
   EXPECT_EQ(ReadAll(path), big);
 }
 
-TEST_F(CredentialStoreTest, EmptyUserIsRefusedAndEmptyPasswordIsAPassword) {
-  QString error;
-  EXPECT_FALSE(CredentialStore::AddAccount(path, QString(), QStringLiteral("p"), &error));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_FALSE(QFile::exists(path));
+TEST_F(CredentialStoreTest, AnEmptyUserOrPasswordIsRefused) {
+  struct Case {
+    QString user, password;
+    const char* message;
+  };
+  const Case cases[] = {{QString(), QStringLiteral("p"), "user name is empty"},
+                        {QStringLiteral("u"), QString(), "password is empty"}};
+  for (const Case& c : cases) {
+    QString error;
+    EXPECT_FALSE(CredentialStore::AddAccount(path, c.user, c.password, &error)) << c.message;
+    EXPECT_NE(error.indexOf(QLatin1String(c.message)), -1) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path)) << c.message;
+  }
+  EXPECT_FALSE(CredentialStore::Check(path, QStringLiteral("u"), QString()));
+}
 
-  ASSERT_TRUE(CredentialStore::AddAccount(path, QStringLiteral("u"), QString(), &error));
-  EXPECT_TRUE(CredentialStore::Check(path, QStringLiteral("u"), QString()));
-  EXPECT_FALSE(CredentialStore::Check(path, QStringLiteral("u"), QStringLiteral(" ")));
-  EXPECT_FALSE(CredentialStore::Check(path, QString(), QString()));
+// A link in the place of the accounts' own folder is neither read nor
+// written through, for every way in.
+TEST_F(CredentialStoreTest, AFolderThatIsALinkIsNotFollowed) {
+  QString error;
+  const QString elsewhere = dir.path() + QStringLiteral("/elsewhere/accounts");
+  ASSERT_TRUE(CredentialStore::AddAccount(elsewhere, QStringLiteral("u"), QStringLiteral("p"), &error));
+  const QByteArray before = ReadAll(elsewhere);
+  ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/config")));
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + QStringLiteral("/elsewhere")).constData(),
+                      QFile::encodeName(QFileInfo(path).path()).constData()),
+            0);
+  EXPECT_FALSE(CredentialStore::Check(path, QStringLiteral("u"), QStringLiteral("p")));
+  for (const auto& change : std::vector<std::function<bool()>>{
+           [&] {
+             return CredentialStore::AddAccount(path, QStringLiteral("v"), QStringLiteral("q"), &error);
+           },
+           [&] { return CredentialStore::RemoveAccount(path, QStringLiteral("u"), &error); }}) {
+    error.clear();
+    EXPECT_FALSE(change());
+    EXPECT_NE(error.indexOf(QLatin1String("symbolic link")), -1) << error.toStdString();
+  }
+  EXPECT_EQ(ReadAll(elsewhere), before);
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/elsewhere")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral(".accounts.lock"), QStringLiteral("accounts")}));
 }
 
 TEST_F(CredentialStoreTest, UserNamesCannotForgeOrShadowAnotherLine) {
@@ -218,7 +248,7 @@ TEST_F(CredentialStoreTest, AddingAgainReplacesAndRemovingForgets) {
   EXPECT_EQ(ModeOf(path), 0600u);
 }
 
-TEST_F(CredentialStoreTest, DamagedLinesAreSkippedAndCrLfIsRead) {
+TEST_F(CredentialStoreTest, DamagedLinesAreSkippedOnReadAndKeptOnChangeAndCrLfIsRead) {
   QString error;
   ASSERT_TRUE(CredentialStore::AddAccount(path, QStringLiteral("good"), QStringLiteral("pw"), &error));
   const QByteArray goodLine = ReadAll(path).trimmed();
@@ -230,6 +260,18 @@ TEST_F(CredentialStoreTest, DamagedLinesAreSkippedAndCrLfIsRead) {
   for (const char* user : {"", "bad"}) {
     EXPECT_FALSE(CredentialStore::Check(path, QString::fromUtf8(user), QStringLiteral("pw"))) << user;
   }
+  // A change keeps every line it cannot read, as it was, and says how many.
+  EXPECT_EQ(CredentialStore::LinesThatAreNoAccount(path), 2);
+  ASSERT_TRUE(CredentialStore::AddAccount(path, QStringLiteral("new"), QStringLiteral("n"), &error));
+  ASSERT_TRUE(CredentialStore::RemoveAccount(path, QStringLiteral("good"), &error));
+  const QByteArray after = ReadAll(path);
+  for (const QByteArray& line : damaged.split('\n')) {
+    if (!line.trimmed().isEmpty() && !line.startsWith(goodLine)) {
+      EXPECT_TRUE(after.split('\n').contains(line)) << line.toStdString();
+    }
+  }
+  EXPECT_TRUE(CredentialStore::Check(path, QStringLiteral("new"), QStringLiteral("n")));
+  EXPECT_FALSE(CredentialStore::Check(path, QStringLiteral("good"), QStringLiteral("pw")));
 }
 
 }  // namespace

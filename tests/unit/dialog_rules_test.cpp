@@ -7,12 +7,12 @@
 namespace {
 
 // One box: opened `gapMs` after the previous one closed (or after the page
-// started), open for `openMs`; `navigate` resets the page first.
+// started), open for `openMs`; `press`: the player presses in the page first.
 struct Box {
   qint64 gapMs;
   qint64 openMs;
   bool shown;
-  bool navigate = false;
+  bool press = false;
 };
 
 struct GateCase {
@@ -41,9 +41,19 @@ const GateCase kCases[] = {
       {10, 0, true},
       {10, 0, true},
       {10, 0, false}}},
-    {"silence_lasts_however_long_the_page_waits",
-     {{0, 0, true}, {0, 0, true}, {0, 0, true}, {0, 0, false}, {60000, 0, false}}},
-    {"navigation_lifts_the_silence",
+    // Asking again and again keeps it silenced; a minute without asking lifts it.
+    {"silence_lasts_while_the_page_keeps_asking",
+     {{0, 0, true},
+      {0, 0, true},
+      {0, 0, true},
+      {0, 0, false},
+      {kDialogQuietMs - 1, 0, false},
+      {kDialogQuietMs - 1, 0, false},
+      {kDialogQuietMs, 0, true},
+      {0, 0, true},
+      {0, 0, true},
+      {0, 0, false}}},
+    {"a_press_in_the_page_lifts_the_silence",
      {{0, 0, true},
       {0, 0, true},
       {0, 0, true},
@@ -54,13 +64,13 @@ const GateCase kCases[] = {
       {0, 0, false}}},
 };
 
-TEST(DialogGate, APageThatKeepsOpeningBoxesIsSilencedUntilItNavigates) {
+TEST(DialogGate, APageThatKeepsOpeningBoxesIsSilencedUntilThePlayerPressesInIt) {
   for (const GateCase& c : kCases) {
     DialogGate gate;
     qint64 now = 1000;
     int i = 0;
     for (const Box& b : c.boxes) {
-      if (b.navigate) gate.Reset();
+      if (b.press) gate.Reset();
       now += b.gapMs;
       const bool shown = gate.Admit(now);
       EXPECT_EQ(shown, b.shown) << c.name << ", box " << i;

@@ -70,10 +70,18 @@ TEST(GameNavigation, DecisionTable) {
       // Every address with the game-server host leaves, "play" or not.
       {1, g + QStringLiteral("/login"), false, true},
       {1, g + QStringLiteral("/play/1"), true, true},
-      {1, QStringLiteral("http://cdn.test/x?back=") + GameServer(), false, true},
-      // Host texts are plain text, also in another site's query.
-      {1, QStringLiteral("http://other.test/?ref=") + Orvl(), false, true},
+      // Only the address's own host counts: the same names elsewhere in it
+      // (a query, a path, user info) do not make a foreign page the publisher's.
+      {1, QStringLiteral("http://cdn.test/x?back=") + GameServer(), false, false},
+      {1, QStringLiteral("http://evil.test/?") + GameServer(), false, false},
+      {1, QStringLiteral("http://evil.test/") + GameServer() + QStringLiteral("/login"), false, false},
+      {1, QStringLiteral("http://") + GameServer() + QStringLiteral("@evil.test/"), false, false},
+      {1, QStringLiteral("http://") + GameServer() + QStringLiteral(".evil.test/"), false, false},
+      {1, QStringLiteral("http://other.test/?ref=") + Orvl(), false, false},
       {1, QStringLiteral("http://other.test/?ref=") + Orvl() + QStringLiteral("&play=1"), true, false},
+      // Host names are case-blind, with or without a port.
+      {1, QStringLiteral("HTTP://") + GameServer().toUpper() + QStringLiteral("/login"), false, true},
+      {1, o + QStringLiteral(":8080/service/online"), false, true},
       {1, QStringLiteral("http://other.test/page"), false, false},
       {1, QStringLiteral("http://other.test/play"), true, false},
       {1, QStringLiteral("about:blank"), false, false},

@@ -11,11 +11,12 @@ TEST(RecoveryRules, ARendererCrashReloadsOnceWithinTheWindow) {
     bool reload;
   };
   const Case cases[] = {
-      {true, 50'000, -1, true},                             // first crash
-      {false, 50'000, -1, false},                           // a normal end is no crash
-      {true, 50'000, 50'000 - 9'999, false},                // dies again within the window
-      {true, 50'000, 50'000 - kCrashReloadWindowMs, true},  // the window has passed
-      {true, 0, -1, true},                                  // right at start
+      {true, 50'000, -1, true},                // first crash
+      {false, 50'000, -1, false},              // a normal end is no crash
+      {true, 70'000, 70'000 - 11'000, false},  // dies again 11 s after (a page that grows and dies)
+      {true, 70'000, 70'000 - kCrashReloadWindowMs + 1, false},  // dies again within the window
+      {true, 70'000, 70'000 - kCrashReloadWindowMs, true},       // the window has passed
+      {true, 0, -1, true},                                       // right at start
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ShouldReloadAfterCrash(c.abnormal, c.now, c.lastAutoReload), c.reload)

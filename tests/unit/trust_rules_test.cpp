@@ -199,6 +199,53 @@ void BurstLetsOneOutPerClick(const QString& outside) {
   EXPECT_EQ(window.opened.size(), 2u);
 }
 
+TEST(HandOverRules, AWindowGetsAFewAddressesOutAMinute) {
+  QList<qint64> recent;
+  qint64 t = 100'000;
+  for (int i = 0; i < kHandOversPerMinute; ++i, t += 1'000) {
+    ASSERT_TRUE(HandOverBudgetLeft(recent, t)) << i;
+    recent.append(t);
+  }
+  EXPECT_FALSE(HandOverBudgetLeft(recent, t));
+  // A minute after the first, one more.
+  EXPECT_FALSE(HandOverBudgetLeft(recent, 100'000 + kHandOverBudgetMs - 1));
+  EXPECT_TRUE(HandOverBudgetLeft(recent, 100'000 + kHandOverBudgetMs));
+  // A clock that went back forgets what lies ahead of it.
+  EXPECT_TRUE(HandOverBudgetLeft(recent, 50'000));
+  EXPECT_TRUE(recent.isEmpty());
+}
+
+// A game that navigates to a publisher page on every click of its canvas:
+// each click is the player's, yet only a few addresses a minute leave.
+template <class Client>
+void ClicksEveryFewSecondsLetAFewOutAMinute(const QString& outside) {
+  DelegateRecorder window;
+  TraceCapture traces;
+  auto client = std::make_shared<Client>();
+  client->SetDelegate(&window);
+  qint64 now = 1'000'000;
+  client->m_nowMs = [&now] { return now; };
+  auto browser = MakeFakeBrowser(1);
+  for (int click = 0; click < 12; ++click, now += kHandOverIntervalMs + 500) {
+    browser->userInputMs = now;
+    EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
+  }
+  // 12 clicks 2.5 s apart span 27.5 s: the first three go out.
+  EXPECT_EQ(window.opened.size(), static_cast<size_t>(kHandOversPerMinute));
+  EXPECT_EQ(traces.lines.count(kHandOverBudgetTrace), 12 - kHandOversPerMinute);
+  // A minute after the first, a click gets one out again.
+  now = 1'000'000 + kHandOverBudgetMs;
+  browser->userInputMs = now;
+  client->OnBeforeBrowse(browser, outside, true, true, false);
+  EXPECT_EQ(window.opened.size(), static_cast<size_t>(kHandOversPerMinute) + 1);
+}
+
+TEST(HandOverRules, ClicksOnAGameThatNavigatesGetAFewAddressesOutAMinute) {
+  const QString web = QStringLiteral("http://") + ProfileFor(BuildEdition()).WebHost;
+  ClicksEveryFewSecondsLetAFewOutAMinute<VexaSimleClient>(web + QStringLiteral("/news/1?orvltarget=_blank"));
+  ClicksEveryFewSecondsLetAFewOutAMinute<VexaGameSimleClient>(web + QStringLiteral("/service/online"));
+}
+
 TEST(HandOverRules, PortalAndGameWindowLetOneAddressOutPerClick) {
   const QString web = QStringLiteral("http://") + ProfileFor(BuildEdition()).WebHost;
   BurstLetsOneOutPerClick<VexaSimleClient>(web + QStringLiteral("/news/1?orvltarget=_blank"));
