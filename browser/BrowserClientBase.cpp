@@ -132,9 +132,14 @@ QString DownloadFolder() {
 
 void BrowserClientBase::OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
                                          const QString& suggestedName, DownloadCallback& callback) {
-  if (!IsUserStartedDownload(browser ? browser->LastUserInputMs() : -1, SteadyClockMs())) {
-    Trace(kDownloadRefusedTrace);
-    return;
+  const qint64 input = browser ? browser->LastUserInputMs() : -1;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!IsUserStartedDownload(input, m_downloadInputMs, SteadyClockMs())) {
+      Trace(kDownloadRefusedTrace);
+      return;
+    }
+    m_downloadInputMs = input;
   }
   const QString folder = DownloadFolder();
   if (folder.isEmpty()) {

@@ -79,6 +79,7 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
   qint64 m_lastHandOverMs = -1;                      // guarded by m_lock
   QList<qint64> m_handOversMs;                       // the last minute's; guarded by m_lock
+  qint64 m_downloadInputMs = -1;                     // the press spent on a download; guarded by m_lock
   QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
   QHash<WindowHandle, qint64> m_lastCrashReloadMs;   // guarded by m_lock
   BrowserClientDelegate* m_outside = nullptr;

@@ -101,8 +101,9 @@ QStringList DownloadFolderCandidates(const QString& downloadLocation, const QStr
   return folders;
 }
 
-bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 nowMs) {
+bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 spentInputMs, qint64 nowMs) {
   if (lastUserInputMs < 0 || lastUserInputMs > nowMs) return false;
+  if (spentInputMs >= 0 && lastUserInputMs <= spentInputMs) return false;
   return nowMs - lastUserInputMs <= kUserDownloadWindowMs;
 }
 

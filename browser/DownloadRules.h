@@ -29,10 +29,13 @@ QString ProposedDownloadPath(const QString& suggestedName, const QString& url, c
 QStringList DownloadFolderCandidates(const QString& downloadLocation, const QString& home);
 
 // Only a download that follows the user's own click or key in that browser
-// is offered; a page's script or frame getting an attachment by itself is not.
+// is offered; a page's script or frame getting an attachment by itself is
+// not, and one press starts one download, not the ten a page asks for.
 inline constexpr qint64 kUserDownloadWindowMs = 10000;
-// Times of a steady clock in ms; `lastUserInputMs` < 0: no input yet.
-bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 nowMs);
+// Times of a steady clock in ms; `lastUserInputMs` < 0: no input yet;
+// `spentInputMs`: the input an earlier download of this window followed
+// (< 0: none).
+bool IsUserStartedDownload(qint64 lastUserInputMs, qint64 spentInputMs, qint64 nowMs);
 
 // After an update of an unfinished download: go back only once per download,
 // and only when the browser really shows the download's own address.

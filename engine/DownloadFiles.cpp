@@ -19,8 +19,10 @@ QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
   // Hidden: the save dialog, open meanwhile, does not offer it as a choice.
   // Room is left for the engine's own suffix while it writes.
   constexpr qsizetype kEngineSuffixBytes = 9;
+  // The download's own id in it: downloads started together never share a
+  // name, so the engine never renames its file to one of its own making.
   const QString tail = attempt > 0 ? QStringLiteral("-%1.part").arg(attempt) : QStringLiteral(".part");
-  const QString partial = QLatin1Char('.') + name + tail;
+  const QString partial = QLatin1Char('.') + name + QStringLiteral(".%1").arg(id) + tail;
   if (!name.isEmpty() && partial.toUtf8().size() + kEngineSuffixBytes <= kMaxNameBytes) return partial;
   return QStringLiteral(".download-%1").arg(id) + tail;
 }

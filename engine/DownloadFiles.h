@@ -7,7 +7,8 @@
 // and what the progress window and a failure say.
 
 // The file a download is written to while the save dialog is open: a hidden
-// file next to the proposed one, so a full disk shows while it runs.
+// file next to the proposed one, named with the download's id, so a full disk
+// shows while it runs.
 // `attempt` > 0 when earlier names were taken. Within the file system's name
 // limit, with room for the engine's own suffix.
 QString PartialDownloadName(const QString& name, quint32 id, int attempt);

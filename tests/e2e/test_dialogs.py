@@ -22,6 +22,7 @@ POLL_MS = 300
 OPEN_FOR_POLLS = 12  # answered heartbeats while a dialog is open: several seconds
 LATE_MS = 1000  # a heartbeat answered later than this counts as stalled
 LOGIN_BOX_TITLE = "ssss"
+DOWNLOAD_REFUSED = b"VexaClient: a download the user did not start was refused\n"
 
 
 def loaded(tools, url):
@@ -206,6 +207,21 @@ class DialogsTest(HeartbeatMixin, h.PortalTestCase):
         h.wait_until(lambda: not s.windows(h.QUESTION_TITLE), h.SHORT_TIMEOUT, "the box to close")
         self.assertEqual([p.name for p in self.downloads().iterdir() if "cut.bin" in p.name], [])
         self.assertEqual(s.windows(SAVE_TITLE) + s.windows(PROGRESS_TITLE), [])
+
+    def test_one_click_that_asks_for_twenty_downloads_gets_one(self):
+        s = self.session
+        err = self.launcher.stderr
+        refused = err().count(DOWNLOAD_REFUSED)
+        self.click_link("dl-many")
+        dialog = s.wait_window(SAVE_TITLE, h.SHORT_TIMEOUT)
+        # The engine passes ten of the twenty on; the nine after the first are refused.
+        h.wait_until(lambda: err().count(DOWNLOAD_REFUSED) >= refused + 9, h.SHORT_TIMEOUT,
+                     "the other downloads to be refused")
+        self.assertEqual(s.windows(SAVE_TITLE), [dialog])
+        s.key(dialog, "Escape")
+        h.wait_until(lambda: not s.windows(SAVE_TITLE), h.SHORT_TIMEOUT, "the dialog to close")
+        h.wait_until(lambda: not [p for p in self.downloads().iterdir() if "big.iso" in p.name],
+                     h.SHORT_TIMEOUT, "the part to be removed")
 
     def test_a_full_disk_is_told_and_freed(self):
         """The download folder is a small file system of its own that fills."""

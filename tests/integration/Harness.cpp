@@ -314,6 +314,11 @@ bool ElementCentre(BrowserView* view, const QString& id, QPoint& centre) {
 }
 }  // namespace
 
+void PressInPage(BrowserView* view) {
+  QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
 bool ClickElement(BrowserView* view, const QString& id) {
   QPoint centre;
   QWidget* input = view->focusProxy();

@@ -48,6 +48,9 @@ bool ClickElement(BrowserView* view, const QString& id);
 // Puts a link to `href` at the top of the page and clicks it (a download or
 // navigation the user started).
 bool ClickNewLink(BrowserView* view, const QString& href);
+// A real press of the player's on the page's upper-left corner: a page's
+// boxes may come again after it.
+void PressInPage(BrowserView* view);
 // Moves the pointer (no button) to the middle of that element.
 bool HoverElement(BrowserView* view, const QString& id);
 // The main frame's document has finished loading (asks the page once).

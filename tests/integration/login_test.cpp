@@ -52,6 +52,9 @@ class LoginTest : public ::testing::Test {
     for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
     ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
     ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
+    // The player clicks in the page, as before a login: its boxes (the
+    // bridge's answers) may come again whatever the case before left.
+    PressInPage(PortalView());
     ClearTraces();
     ClearBoxes();
   }
@@ -335,10 +338,13 @@ TEST_F(LoginTest, BridgeCallsAreNoBoxesAndWorkOnASilencedPage) {
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId()")).toString(), QStringLiteral("asdasd"));
   EXPECT_EQ(BoxesShown().size(), 3);
   EXPECT_FALSE(Alerted(QStringLiteral("d")));
-  // A new page may show boxes again.
+  // Loading the page again does not lift the silence; the player's press does.
   ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
   RunJs(PortalView(), QStringLiteral("alert('e'); true"));
-  EXPECT_TRUE(Alerted(QStringLiteral("e")));
+  EXPECT_FALSE(Alerted(QStringLiteral("e")));
+  PressInPage(PortalView());
+  RunJs(PortalView(), QStringLiteral("alert('f'); true"));
+  EXPECT_TRUE(Alerted(QStringLiteral("f")));
 }
 
 }  // namespace

@@ -237,7 +237,10 @@ TYPED_TEST(SharedClientBehaviour, DownloadIsProposedInTheDownloadFolderWithTheDi
       {QStringLiteral("../遊戲補丁 v1.2.zip"), downloads + QStringLiteral("/遊戲補丁 v1.2.zip")},
       {QString(), downloads + QStringLiteral("/game setup.exe")},
   };
+  qint64 press = SteadyClockMs() - 1000;
   for (const Case& c : cases) {
+    // Each download follows a press of its own.
+    this->mainBrowser->userInputMs = press += 10;
     // The download folder is made when it is missing.
     QDir(downloads).removeRecursively();
     FakeDownloadItem item(1, url);
@@ -252,11 +255,30 @@ TYPED_TEST(SharedClientBehaviour, DownloadIsProposedInTheDownloadFolderWithTheDi
   QFile blocker(downloads);
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  this->mainBrowser->userInputMs = press += 10;
   FakeDownloadItem item(2, url);
   FakeDownloadCallback callback;
   this->client->OnBeforeDownload(this->mainBrowser, item, QStringLiteral("a.bin"), callback);
   EXPECT_EQ(callback.paths, QStringList{home.path() + QStringLiteral("/a.bin")});
   EXPECT_TRUE(this->mainBrowser->Untouched());
+}
+
+TYPED_TEST(SharedClientBehaviour, OnePressStartsOneDownload) {
+  QTemporaryDir home;
+  ScopedEnv homeEnv("HOME", home.path());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", home.path() + QStringLiteral("/.config"));
+  TraceCapture traces;
+  this->mainBrowser->userInputMs = SteadyClockMs();
+  int offered = 0;
+  for (quint32 id = 10; id < 30; ++id) {  // a page answering one click with twenty
+    FakeDownloadCallback callback;
+    this->client->OnBeforeDownload(this->mainBrowser,
+                                   FakeDownloadItem(id, QStringLiteral("http://h.test/big")),
+                                   QStringLiteral("big.iso"), callback);
+    offered += static_cast<int>(callback.paths.size());
+  }
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(traces.lines.count(kDownloadRefusedTrace), 19);
 }
 
 TYPED_TEST(SharedClientBehaviour, DownloadTheUserDidNotStartGetsNoDialog) {

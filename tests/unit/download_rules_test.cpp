@@ -175,12 +175,12 @@ TEST(PartialDownloadName, HiddenBesideTheFileAndWithinTheNameLimit) {
     QString partial;
   };
   const QString fits =
-      QString(238, QLatin1Char('n')) + QStringLiteral(".z");  // 254 with ".", ".part", ".download"
+      QString(236, QLatin1Char('n')) + QStringLiteral(".z");  // 254 with ".", ".7", ".part", ".download"
   const QString tooLong = fits + QLatin1Char('n');
   const std::vector<Case> cases = {
-      {QStringLiteral("a.zip"), 0, QStringLiteral(".a.zip.part")},
-      {QStringLiteral("a.zip"), 2, QStringLiteral(".a.zip-2.part")},
-      {fits, 0, QLatin1Char('.') + fits + QStringLiteral(".part")},
+      {QStringLiteral("a.zip"), 0, QStringLiteral(".a.zip.7.part")},
+      {QStringLiteral("a.zip"), 2, QStringLiteral(".a.zip.7-2.part")},
+      {fits, 0, QLatin1Char('.') + fits + QStringLiteral(".7.part")},
       {tooLong, 0, QStringLiteral(".download-7.part")},
       {tooLong, 3, QStringLiteral(".download-7-3.part")},
       {QString(), 0, QStringLiteral(".download-7.part")},
@@ -192,18 +192,24 @@ TEST(PartialDownloadName, HiddenBesideTheFileAndWithinTheNameLimit) {
   }
 }
 
-TEST(IsUserStartedDownload, OnlyShortlyAfterTheUsersOwnInput) {
+TEST(IsUserStartedDownload, OnlyShortlyAfterTheUsersOwnInputAndOncePerPress) {
   const qint64 now = 100000;
-  // The last input: never, just now, a little ago, at the edge, past it, ahead of the clock.
-  const std::vector<std::pair<qint64, bool>> cases = {
-      {-1, false},
-      {now, true},
-      {now - 300, true},
-      {now - kUserDownloadWindowMs, true},
-      {now - kUserDownloadWindowMs - 1, false},
-      {now + 1, false},
+  struct Case {
+    qint64 input, spent;
+    bool offered;
   };
-  for (const auto& [input, offered] : cases) EXPECT_EQ(IsUserStartedDownload(input, now), offered) << input;
+  const Case cases[] = {
+      {-1, -1, false},                               // no input ever
+      {now, -1, true},                               // just now
+      {now - 300, -1, true},                         // a little ago
+      {now - kUserDownloadWindowMs, -1, true},       // at the edge
+      {now - kUserDownloadWindowMs - 1, -1, false},  // past it
+      {now + 1, -1, false},                          // ahead of the clock
+      {now - 300, now - 300, false},                 // that press started a download already
+      {now - 300, now - 5000, true},                 // a new press after an earlier download
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsUserStartedDownload(c.input, c.spent, now), c.offered) << c.input << " " << c.spent;
 }
 
 TEST(DownloadProgressText, PercentAndBytes) {
