@@ -97,6 +97,9 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
   ConfigureGraphics();
   m_qapp = std::make_unique<QApplication>(argc, argv);
+  // Read by now; the user's own browser, started with this environment,
+  // makes its own choice.
+  if (!platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
   DecodePreloadedArt();
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("vexaclient"));
