@@ -168,13 +168,20 @@ TEST(HandOverRules, AGestureAndTheIntervalAreBothNeeded) {
   }
 }
 
+// A client of the given kind whose hand-overs reach `window`.
+template <class Client>
+std::shared_ptr<Client> ClientOf(DelegateRecorder& window) {
+  auto client = std::make_shared<Client>();
+  client->SetDelegate(&window);
+  return client;
+}
+
 // Both clients: a page's navigations to outside addresses in a burst.
 template <class Client>
 void BurstLetsOneOutPerClick(const QString& outside) {
   DelegateRecorder window;
   TraceCapture traces;
-  auto client = std::make_shared<Client>();
-  client->SetDelegate(&window);
+  auto client = ClientOf<Client>(window);
   auto browser = MakeFakeBrowser(1);
 
   browser->userInputMs = -1;  // no click at all
@@ -193,9 +200,7 @@ void BurstLetsOneOutPerClick(const QString& outside) {
   EXPECT_EQ(window.opened.size(), 1u);
   // Another window has its own interval.
   auto other = MakeFakeBrowser(2);
-  auto otherClient = std::make_shared<Client>();
-  otherClient->SetDelegate(&window);
-  otherClient->OnBeforeBrowse(other, outside, true, true, false);
+  ClientOf<Client>(window)->OnBeforeBrowse(other, outside, true, true, false);
   EXPECT_EQ(window.opened.size(), 2u);
 }
 
@@ -221,8 +226,7 @@ template <class Client>
 void ClicksEveryFewSecondsLetAFewOutAMinute(const QString& outside) {
   DelegateRecorder window;
   TraceCapture traces;
-  auto client = std::make_shared<Client>();
-  client->SetDelegate(&window);
+  auto client = ClientOf<Client>(window);
   qint64 now = 1'000'000;
   client->m_nowMs = [&now] { return now; };
   auto browser = MakeFakeBrowser(1);
