@@ -378,12 +378,23 @@ bool WaitForUrl(BrowserView* view, const QString& url, int ms) {
 
 bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
   const QUrl target(url);
+  bool started = false;
   bool ended = false;
   // The end of this load, not of the one it replaced: that one ends after
   // the page already names the new address.
   auto c =
       QObject::connect(view->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo& info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == target) ended = true;
+        const bool ours = info.url() == target;
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+          started = started || ours;
+        } else if (ours) {
+          ended = true;
+        } else if (!started) {
+          // A load the last test left committing swallows one asked for
+          // meanwhile, which then never starts: ask again.
+          QMetaObject::invokeMethod(
+              view->page(), [page = view->page(), target] { page->load(target); }, Qt::QueuedConnection);
+        }
       });
   view->page()->load(target);
   const bool ok = WaitFor(
@@ -392,7 +403,7 @@ bool LoadAndWait(BrowserView* view, const QString& url, int ms) {
         if (UrlOf(view) == url) return true;
         // A navigation the last test's page left behind (a pop-up folding
         // in) took the view over this load: load again.
-        ended = false;
+        started = ended = false;
         view->page()->load(target);
         return false;
       },
