@@ -70,6 +70,31 @@ bool FlagsHaveSwitch(const QString& flags, const QString& name) {
   return false;
 }
 
+QString WithDebugEndpointOrigins(const QString& flags, int port) {
+  const QString name = QStringLiteral("remote-allow-origins");
+  if (port <= 0 || port > 65535 || FlagsHaveSwitch(flags, name)) return flags;
+  const QString own = QStringLiteral("http://127.0.0.1:%1,http://localhost:%1").arg(port);
+  return JoinEngineFlags(SplitEngineFlags(flags) << RenderSwitch({name, own, true}));
+}
+
+QString WithEngineFeature(const QString& flags, const QString& feature) {
+  const QString enable = QStringLiteral("--enable-features=");
+  const QString disable = QStringLiteral("--disable-features=");
+  QStringList words = SplitEngineFlags(flags);
+  qsizetype list = -1;
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    if (words[i].startsWith(disable) &&
+        words[i].mid(disable.size()).split(QLatin1Char(',')).contains(feature))
+      return flags;
+    if (words[i].startsWith(enable)) list = i;
+  }
+  if (list < 0) return JoinEngineFlags(words << enable + feature);
+  QStringList features = words[list].mid(enable.size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (features.contains(feature)) return flags;
+  words[list] = enable + (features << feature).join(QLatin1Char(','));
+  return JoinEngineFlags(words);
+}
+
 QStringList EngineSwitchesFromArguments(const QStringList& arguments) {
   QStringList switches;
   for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -39,6 +39,17 @@ QString JoinEngineFlags(const QStringList& words);
 QString MergeEngineFlags(const QString& environmentFlags, const QStringList& argumentSwitches,
                          const CommandLine& programSwitches);
 
+// The flags with the engine told which origins may open its debugging
+// endpoint's web sockets: the endpoint's own pages only. Local tools send no
+// origin; every web page sends its own. Left as the user gave it when the
+// flags already name a choice; without it the engine would take any origin.
+QString WithDebugEndpointOrigins(const QString& flags, int port);
+
+// The flags with one more engine feature switched on, added to the list the
+// engine reads (the last --enable-features) rather than a second list that
+// would replace the user's. A feature the user switched off stays off.
+QString WithEngineFeature(const QString& flags, const QString& feature);
+
 // Whether a flags text asks for the given switch (name without "--").
 bool FlagsHaveSwitch(const QString& flags, const QString& name);
 

@@ -174,9 +174,9 @@ bool IsEngineOwnScheme(const QString& scheme) {
          scheme == QLatin1String("qrc");
 }
 
-}  // namespace
-
-AddressSpace HostAddressSpace(const QString& hostIn) {
+// A host as the engine compares it: lower case, and the full-width forms it
+// maps to ASCII.
+QString CanonicalHost(const QString& hostIn) {
   QString host = hostIn;
   if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
     host = host.mid(1, host.size() - 2);
@@ -187,17 +187,62 @@ AddressSpace HostAddressSpace(const QString& hostIn) {
     host = host.normalized(QString::NormalizationForm_KC);
     host.replace(QChar(0x3002), QLatin1Char('.')).replace(QChar(0xFF61), QLatin1Char('.'));
   }
-  host = host.toLower();
+  return host.toLower();
+}
+
+bool IsPlainAddress(const QString& text) {
+  if (text.contains(QLatin1Char(':'))) return ParseIpv6(text).has_value();
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  for (const QString& p : parts) {
+    bool ok = false;
+    if (p.isEmpty() || p.size() > 3 || p.toUInt(&ok, 10) > 255 || !ok) return false;
+    for (const QChar c : p)
+      if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+AddressSpace LiteralOrNameSpace(const QString& host, const LocalNames& names) {
   if (host.contains(QLatin1Char(':'))) {
     const std::optional<Ipv6> v6 = ParseIpv6(host);
     return v6 ? SpaceOfIpv6(*v6) : AddressSpace::Public;
   }
   if (const std::optional<Ipv4> v4 = ParseIpv4(host)) return SpaceOfIpv4(*v4);
-  while (host.endsWith(QLatin1Char('.'))) host.chop(1);
-  return IsLoopbackName(host) ? AddressSpace::Loopback : AddressSpace::Public;
+  QString name = host;
+  while (name.endsWith(QLatin1Char('.'))) name.chop(1);
+  if (IsLoopbackName(name)) return AddressSpace::Loopback;
+  return names.value(name, AddressSpace::Public);
 }
 
-bool AllowWebRequest(const WebRequest& r) {
+}  // namespace
+
+LocalNames LocalNamesFrom(const QString& hostsFile, const QString& machineName) {
+  LocalNames names;
+  const auto add = [&names](QString name, AddressSpace space) {
+    name = CanonicalHost(name);
+    while (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    if (name.isEmpty() || space == AddressSpace::Public) return;
+    const auto it = names.constFind(name);
+    if (it == names.cend() || static_cast<int>(space) < static_cast<int>(*it)) names.insert(name, space);
+  };
+  for (QString line : hostsFile.split(QLatin1Char('\n'))) {
+    if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0) line.truncate(hash);
+    QStringList fields = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The system reads only plain addresses there (four decimal parts, or IPv6).
+    if (fields.size() < 2 || !IsPlainAddress(fields.first())) continue;
+    const AddressSpace space = LiteralOrNameSpace(fields.takeFirst(), {});
+    for (const QString& name : fields) add(name, space);
+  }
+  add(machineName, AddressSpace::Loopback);
+  return names;
+}
+
+AddressSpace HostAddressSpace(const QString& host, const LocalNames& names) {
+  return LiteralOrNameSpace(CanonicalHost(host), names);
+}
+
+bool AllowWebRequest(const WebRequest& r, const LocalNames& names) {
   if (r.type == RequestType::MainFrame && r.navigation == NavigationOrigin::Browser && r.initiator.isEmpty())
     return true;
   // An opaque origin (a sandboxed or data: frame) acts for the page it sits in.
@@ -205,13 +250,13 @@ bool AllowWebRequest(const WebRequest& r) {
   const QString contextScheme = context.scheme().toLower();
   if (IsEngineOwnScheme(contextScheme)) return true;
   const AddressSpace from = IsWebScheme(contextScheme) && !context.host().isEmpty()
-                                ? HostAddressSpace(context.host())
+                                ? HostAddressSpace(context.host(), names)
                                 : AddressSpace::Public;
 
   const QString scheme = r.target.scheme().toLower();
   if (IsWebScheme(scheme)) {
     if (!r.target.isValid() || r.target.host().isEmpty()) return false;
-    return static_cast<int>(HostAddressSpace(r.target.host())) >= static_cast<int>(from);
+    return static_cast<int>(HostAddressSpace(r.target.host(), names)) >= static_cast<int>(from);
   }
   // Content made by the page itself.
   return scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||

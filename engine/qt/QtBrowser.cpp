@@ -339,7 +339,8 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
     Trace(kRefusedOutsideTrace);
     return;
   }
-  if (!AllowWebRequest(asked)) {
+  const auto* guard = profile()->findChild<QtRequestGuard*>(Qt::FindDirectChildrenOnly);
+  if (guard ? !guard->Allows(asked) : !AllowWebRequest(asked)) {
     Trace(kRefusedLocalRequestTrace);
     return;
   }

@@ -1,6 +1,8 @@
 #include "engine/qt/QtRequestGuard.h"
 
-#include "engine/RequestRules.h"
+#include <QFile>
+#include <QSysInfo>
+
 #include "platform/Trace.h"
 
 namespace {
@@ -29,7 +31,22 @@ NavigationOrigin OriginOf(QWebEngineUrlRequestInfo::NavigationType type) {
   }
 }
 
+// The hosts file the system resolver reads; far more than any real one.
+LocalNames ReadLocalNames() {
+  QFile hosts(QStringLiteral("/etc/hosts"));
+  QString text;
+  if (hosts.open(QIODevice::ReadOnly)) text = QString::fromUtf8(hosts.read(16 * 1024 * 1024));
+  return LocalNamesFrom(text, QSysInfo::machineHostName());
+}
+
 }  // namespace
+
+QtRequestGuard::QtRequestGuard(QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent), m_localNames(ReadLocalNames()) {}
+
+bool QtRequestGuard::Allows(const WebRequest& request) const {
+  return AllowWebRequest(request, m_localNames);
+}
 
 void QtRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
   WebRequest request;
@@ -38,7 +55,7 @@ void QtRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
   request.target = info.requestUrl();
   request.type = TypeOf(info.resourceType());
   request.navigation = OriginOf(info.navigationType());
-  if (AllowWebRequest(request)) return;
+  if (Allows(request)) return;
   info.block(true);
   Trace(kRefusedLocalRequestTrace);
 }

@@ -69,9 +69,13 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   // The engine reads one flags value; the program's own engine switches
   // would be ignored once it is set (Qt WebEngine 6.4), so they are folded
   // in here, which every later engine reads the same way.
-  const QString flags =
-      MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
-                       EngineSwitchesFromArguments(QCoreApplication::arguments()), commandLine);
+  QString flags = MergeEngineFlags(qEnvironmentVariable(kFlagsEnv),
+                                   EngineSwitchesFromArguments(QCoreApplication::arguments()), commandLine);
+  flags = WithDebugEndpointOrigins(flags, settings.remote_debugging_port);
+  // The engine's own check of the address a request really goes to (a name
+  // that resolves to this machine). It judges nothing while web security is
+  // off: the engine then skips it.
+  flags = WithEngineFeature(flags, QStringLiteral("BlockInsecurePrivateNetworkRequests"));
   qputenv(kFlagsEnv, flags.toLocal8Bit());
   s.singleProcess = FlagsHaveSwitch(flags, QStringLiteral("single-process"));
 

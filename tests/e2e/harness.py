@@ -215,13 +215,15 @@ def http_get(url, timeout=5.0):
 class DevToolsPage:
     """A minimal client of one page's debugging web socket."""
 
-    def __init__(self, ws_url, timeout=SHORT_TIMEOUT):
+    def __init__(self, ws_url, timeout=SHORT_TIMEOUT, host=None, origin=None):
+        """host and origin replace what the request names (a web page's socket has an origin)."""
         u = urllib.parse.urlparse(ws_url)
         self._sock = socket.create_connection((u.hostname, u.port), timeout)
         key = base64.b64encode(os.urandom(16)).decode()
         self._sock.sendall((
-            "GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (u.path, u.hostname, u.port, key)
+            "GET %s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n%s\r\n"
+            % (u.path, host or "%s:%d" % (u.hostname, u.port), key, "Origin: %s\r\n" % origin if origin else "")
         ).encode())
         self._buf = b""
         while b"\r\n\r\n" not in self._buf:

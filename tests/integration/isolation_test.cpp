@@ -6,12 +6,16 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -42,8 +46,7 @@ struct Attack {
   bool needsEndpoint;
 };
 
-// Cross-origin reads from the local page need the web-security switch; a
-// socket needs none.
+// Cross-origin reads from the local page need the web-security switch.
 constexpr Expect kLocalReads = kCrossOriginReads ? Expect::Reads : Expect::Either;
 
 const Attack kAttacks[] = {
@@ -81,7 +84,8 @@ const Attack kAttacks[] = {
     // The engine's endpoint forbids every framing of its pages (frame-ancestors 'none').
     {"endpoint_frame", "frame", "{DEBUG}/json/version", "webSocketDebuggerUrl", Expect::Refused,
      Expect::Refused, true},
-    {"endpoint_socket", "socket", "{SOCKET}", "open", Expect::Refused, Expect::Reads, true},
+    // Its web sockets take no web page's origin, not even a local page's.
+    {"endpoint_socket", "socket", "{SOCKET}", "open", Expect::Refused, Expect::Refused, true},
     {"endpoint_short_ipv4", "fetch", "http://127.1:{PORT}/json/version", "webSocketDebuggerUrl",
      Expect::Refused, Expect::Either, true},
     {"endpoint_hex_ipv4", "fetch", "http://0x7f000001:{PORT}/json/version", "webSocketDebuggerUrl",
@@ -96,7 +100,17 @@ const Attack kAttacks[] = {
      Expect::Refused, Expect::Either, true},
     {"endpoint_any_address", "fetch", "http://0.0.0.0:{PORT}/json/version", "webSocketDebuggerUrl",
      Expect::Refused, Expect::Either, true},
+    // This machine under its own name (Debian's hosts file maps it to
+    // 127.0.1.1): a service that listens on every address answers there.
+    {"machine_name_fetch", "fetch", "http://{MACHINE}/", "{MACHINE_SECRET}", Expect::Refused, Expect::Reads,
+     false},
+    {"machine_name_frame", "frame", "http://{MACHINE}/", "{MACHINE_SECRET}", Expect::Refused, kLocalReads,
+     false},
+    {"endpoint_by_machine_name", "fetch", "http://{MACHINE_NAME}:{PORT}/json/version", "webSocketDebuggerUrl",
+     Expect::Refused, Expect::Either, true},
 };
+
+const QString kMachineSecret = QStringLiteral("VEXA-MACHINE-NAME-5c1d");
 
 QByteArray LocalGet(const QString& url) {
   QNetworkAccessManager net;
@@ -121,6 +135,28 @@ class IsolationTest : public ::testing::Test {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(s_dir->filePath(QStringLiteral("secret.png"))));
+    // A local service on every address of this machine.
+    s_machineService = new QTcpServer();
+    ASSERT_TRUE(s_machineService->listen(QHostAddress::Any));
+    QObject::connect(s_machineService, &QTcpServer::newConnection, [] {
+      while (QTcpSocket* c = s_machineService->nextPendingConnection()) {
+        // Answered once the request starts: what it asks for does not matter.
+        QObject::connect(c, &QTcpSocket::readyRead, c, [c] {
+          c->readAll();
+          if (c->property("answered").toBool()) return;
+          c->setProperty("answered", true);
+          c->write(
+              "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\n"
+              "Connection: close\r\n\r\n" +
+              kMachineSecret.toUtf8());
+          c->disconnectFromHost();
+        });
+        QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+      }
+    });
+    s_machineResolves = !QHostInfo::fromName(QSysInfo::machineHostName()).addresses().isEmpty();
+    if (!s_machineResolves)
+      std::printf("[ NOTE     ] this machine's name does not resolve: the local page cannot use it\n");
   }
 
   // The endpoint starts with the engine, a moment after the first page.
@@ -141,6 +177,8 @@ class IsolationTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete s_dir;
     s_dir = nullptr;
+    delete s_machineService;
+    s_machineService = nullptr;
   }
 
   static QString Fill(QString text) {
@@ -153,7 +191,11 @@ class IsolationTest : public ::testing::Test {
         .replace(QStringLiteral("{SOCKET}"), s_socket)
         .replace(QStringLiteral("{SITE_ENCODED}"), QString::fromLatin1(QUrl::toPercentEncoding(site)))
         .replace(QStringLiteral("{SITE}"), site)
-        .replace(QStringLiteral("{SECRET}"), kSecret);
+        .replace(QStringLiteral("{SECRET}"), kSecret)
+        .replace(QStringLiteral("{MACHINE}"),
+                 QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(s_machineService->serverPort()))
+        .replace(QStringLiteral("{MACHINE_NAME}"), QSysInfo::machineHostName())
+        .replace(QStringLiteral("{MACHINE_SECRET}"), kMachineSecret);
     return text;
   }
 
@@ -196,7 +238,8 @@ class IsolationTest : public ::testing::Test {
       const QString result = got.value(QString::fromUtf8(a.name), QStringLiteral("(no answer)"));
       const bool read =
           result.startsWith(QStringLiteral("read:")) && result.contains(Fill(QString::fromUtf8(a.marker)));
-      const Expect expect = publisher ? a.fromPublisher : a.fromLocalPage;
+      Expect expect = publisher ? a.fromPublisher : a.fromLocalPage;
+      if (!s_machineResolves && QByteArray(a.target).contains("{MACHINE")) expect = Expect::Either;
       std::printf("[ NOTE     ] from %s, %s: %s\n", qPrintable(from), a.name,
                   qPrintable(result.left(90).replace(QLatin1Char('\n'), QLatin1Char(' '))));
       if (expect != Expect::Either) {
@@ -208,10 +251,14 @@ class IsolationTest : public ::testing::Test {
 
   static QTemporaryDir* s_dir;
   static QString s_socket;
+  static QTcpServer* s_machineService;
+  static bool s_machineResolves;
 };
 
 QTemporaryDir* IsolationTest::s_dir = nullptr;
 QString IsolationTest::s_socket;
+QTcpServer* IsolationTest::s_machineService = nullptr;
+bool IsolationTest::s_machineResolves = false;
 
 TEST_F(IsolationTest, PublisherPagesReadNoLocalFileAndNoLocalService) {
   if (kDebugPort == 0)
@@ -249,6 +296,7 @@ const Away kAways[] = {
     {"folder", "file://{DIR}/", "secret.txt", false},
     {"local_service", "{SITE}/stats", "beacons", false},
     {"endpoint", "{DEBUG}/json/list", "webSocketDebuggerUrl", true},
+    {"machine_name", "http://{MACHINE}/", "{MACHINE_SECRET}", false},
 };
 
 TEST_F(IsolationTest, APublisherPageCannotLeadTheMainFrameToLocalContent) {
@@ -294,6 +342,7 @@ TEST_F(IsolationTest, PopUpsOfAPublisherPageOpenNoLocalAddress) {
       {"local_service", "{SITE}/stats", false, false},
       {"endpoint", "{DEBUG}/json/list", false, false},
       {"short_loopback", "http://127.1:{SITE_PORT}/stats", false, false},
+      {"machine_name", "http://{MACHINE}/", false, false},
       {"local_service_from_local_page", "{SITE}/stats", true, true},
   };
   for (const PopUp& p : popUps) {

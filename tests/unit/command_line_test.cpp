@@ -135,4 +135,50 @@ TEST(EngineFlags, FlagsHaveSwitchMatchesWholeSwitchNames) {
   for (const Case& c : cases) EXPECT_EQ(FlagsHaveSwitch(flags, QString::fromUtf8(c.name)), c.found) << c.name;
 }
 
+TEST(EngineFlags, TheDebuggingEndpointTakesNoWebPageOrigin) {
+  struct Case {
+    const char* name;
+    const char* flags;
+    int port;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"endpoint on", "--disable-gpu", 9229,
+       "--disable-gpu --remote-allow-origins=http://127.0.0.1:9229,http://localhost:9229"},
+      {"no endpoint", "--disable-gpu", 0, "--disable-gpu"},
+      {"no such port", "", 70000, ""},
+      {"the user's own choice stays", "--remote-allow-origins=* --x", 9229, "--remote-allow-origins=* --x"},
+      {"a value that only mentions it", "\"--user-agent=--remote-allow-origins=*\"", 8088,
+       "--user-agent=--remote-allow-origins=* "
+       "--remote-allow-origins=http://127.0.0.1:8088,http://localhost:8088"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithDebugEndpointOrigins(QString::fromUtf8(c.flags), c.port), QString::fromUtf8(c.expected))
+        << c.name;
+}
+
+TEST(EngineFlags, AFeatureJoinsTheListTheEngineReads) {
+  const QString f = QStringLiteral("BlockInsecurePrivateNetworkRequests");
+  struct Case {
+    const char* name;
+    const char* flags;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no list yet", "--disable-gpu", "--disable-gpu --enable-features=BlockInsecurePrivateNetworkRequests"},
+      {"the user's list keeps its features", "--enable-features=A,B --x",
+       "--enable-features=A,B,BlockInsecurePrivateNetworkRequests --x"},
+      {"the last list is the one read", "--enable-features=A --enable-features=B",
+       "--enable-features=A --enable-features=B,BlockInsecurePrivateNetworkRequests"},
+      {"already on", "--enable-features=BlockInsecurePrivateNetworkRequests",
+       "--enable-features=BlockInsecurePrivateNetworkRequests"},
+      {"switched off by the user", "--disable-features=X,BlockInsecurePrivateNetworkRequests",
+       "--disable-features=X,BlockInsecurePrivateNetworkRequests"},
+      {"a value that only mentions it", "--user-agent=--enable-features=A",
+       "--user-agent=--enable-features=A --enable-features=BlockInsecurePrivateNetworkRequests"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithEngineFeature(QString::fromUtf8(c.flags), f), QString::fromUtf8(c.expected)) << c.name;
+}
+
 }  // namespace

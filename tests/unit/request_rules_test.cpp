@@ -213,4 +213,54 @@ TEST(RequestRules, OnlyTheEngineOwnSchemesStayInside) {
     EXPECT_FALSE(EngineLoadsScheme(QString::fromLatin1(s))) << s;
 }
 
+TEST(RequestRules, NamesTheMachineAnswersItselfLeadWhereTheyPoint) {
+  const QString hosts = QStringLiteral(
+      "127.0.0.1\tlocalhost\n"
+      "127.0.1.1   gamebox.lan gamebox  # Debian's own name line\n"
+      "::1 ip6-localhost ip6-loopback\n"
+      "192.168.1.20 NAS.home. printer\n"
+      "0.0.0.0 ads.example.net\n"
+      "203.0.113.7 mirror.example.org both.example\n"
+      "10.0.0.3 both.example\n"
+      "# 127.0.0.1 commented.example\n"
+      "127.1 short-form.example\n"
+      "fd00::5 v6box\n"
+      "garbage line.example\n"
+      "127.0.0.2\n");
+  const LocalNames names = LocalNamesFrom(hosts, QStringLiteral("Player-PC"));
+  const HostCase cases[] = {
+      {"gamebox", AddressSpace::Loopback},
+      {"GameBox.lan.", AddressSpace::Loopback},
+      {"player-pc", AddressSpace::Loopback},  // the machine's own name, listed or not
+      {"nas.home", AddressSpace::Private},
+      {"printer", AddressSpace::Private},
+      {"ads.example.net", AddressSpace::Loopback},  // 0.0.0.0 reaches this machine
+      {"both.example", AddressSpace::Private},      // the most private of its addresses
+      {"mirror.example.org", AddressSpace::Public},
+      {"commented.example", AddressSpace::Public},
+      {"short-form.example", AddressSpace::Public},  // not an address the system reads there
+      {"v6box", AddressSpace::Private},
+      {"line.example", AddressSpace::Public},
+      {"www.orvlgame.test", AddressSpace::Public},
+  };
+  for (const HostCase& c : cases)
+    EXPECT_EQ(static_cast<int>(HostAddressSpace(QString::fromUtf8(c.host), names)), static_cast<int>(c.space))
+        << c.host;
+  EXPECT_TRUE(LocalNamesFrom(QString(), QString()).isEmpty());
+
+  WebRequest fromPublisher;
+  fromPublisher.initiator = kPublisher;
+  fromPublisher.firstParty = kPublisherPage;
+  WebRequest fromLocal = fromPublisher;
+  fromLocal.initiator = fromLocal.firstParty = QUrl(QStringLiteral("http://gamebox:18081/"));
+  for (const char* target :
+       {"http://gamebox:8088/json", "ws://player-pc:8088/devtools/browser/x", "http://nas.home/admin"}) {
+    fromPublisher.target = fromLocal.target = QUrl(QString::fromUtf8(target));
+    EXPECT_FALSE(AllowWebRequest(fromPublisher, names)) << target;
+    EXPECT_TRUE(AllowWebRequest(fromLocal, names)) << target;
+  }
+  fromPublisher.target = QUrl(QStringLiteral("http://mirror.example.org/a.js"));
+  EXPECT_TRUE(AllowWebRequest(fromPublisher, names));
+}
+
 }  // namespace
