@@ -66,34 +66,50 @@ QString EncodeBridgeResult(bool handled, const QVariant& value) {
 }
 
 QString BridgeScriptSource(const QString& token, const QString& extensionSource, const QStringList& hosts) {
-  const QString t = JsString(token);
-  const QString ask = QStringLiteral(
-                          "function (name, args) {"
-                          " var r = prompt(%1, JSON.stringify({op: \"call\", name: name,"
-                          " args: Array.prototype.map.call(args, function (v) {"
-                          " var k = v === null ? \"null\" : typeof v;"
-                          " return (k === \"string\" || k === \"number\" || k === \"boolean\") ? {t: k, v: "
-                          "v} : {t: k}; })}));"
-                          " if (r === null) return undefined;"
-                          " try { r = JSON.parse(r); } catch (e) { return undefined; }"
-                          " return r.handled ? r.value : undefined; }")
-                          .arg(t);
+  // Everything a call uses is taken while the document is created, before
+  // any page script runs: a page (or a frame of another site, which may
+  // reach this one while web security is off) that later replaces prompt,
+  // JSON or a prototype's method or getter sees nothing of a call. Objects
+  // that are serialised have no prototype, so no toJSON or getter of the
+  // page is consulted; the argument list is read from its own properties.
+  // Strict code keeps a running call's arguments from other scripts.
+  const QString call = QStringLiteral(
+                           "var ask = window.prompt, stringify = JSON.stringify, parse = JSON.parse,"
+                           " create = Object.create, define = Object.defineProperty, freeze = Object.freeze,"
+                           " noPrototype = Object.setPrototypeOf, token = %1;\n"
+                           "function call(name, args) {"
+                           " var list = noPrototype([], null), message = create(null);"
+                           " for (var i = 0; i < args.length; i++) {"
+                           " var v = args[i], k = v === null ? \"null\" : typeof v, item = create(null);"
+                           " item.t = k;"
+                           " if (k === \"string\" || k === \"number\" || k === \"boolean\") item.v = v;"
+                           " list[i] = item; }"
+                           " message.op = \"call\"; message.name = name; message.args = list;"
+                           " var r = ask(token, stringify(message));"
+                           " if (r === null) return undefined;"
+                           " try { r = parse(r); } catch (e) { return undefined; }"
+                           " return r !== null && r.handled === true ? r.value : undefined; }\n")
+                           .arg(JsString(token));
   // The extension's native declaration becomes a function over the bridge.
   QString extension = extensionSource;
   extension.replace(QStringLiteral("native function GetId();"),
-                    QStringLiteral("function GetId() { return (%1)(\"GetId\", arguments); }").arg(ask));
+                    QStringLiteral("function GetId() { return call(\"GetId\", arguments); }"));
   QJsonArray hostList;
   for (const QString& h : hosts) hostList.append(h.toLower());
   const QString hostsLiteral = QString::fromUtf8(QJsonDocument(hostList).toJson(QJsonDocument::Compact));
   // The document's origin, not location: an about:blank frame has its creator's.
+  // NativeLogin and app (with its GetId) can be neither replaced nor
+  // redefined, so no page script wraps them to read what they are given.
   return QStringLiteral(
-             "if ((function () { try { return %3.indexOf(new URL(self.origin).hostname) >= 0; }"
+             "if ((function () { try { return %1.indexOf(new URL(self.origin).hostname) >= 0; }"
              " catch (e) { return false; } })()) {\n"
-             "(function () {"
-             " var call = %1;"
-             " prompt(%2, JSON.stringify({op: \"context\"}));"
-             " window.NativeLogin = function NativeLogin() { return call(\"NativeLogin\", arguments); };"
-             "})();\n")
-             .arg(ask, t, hostsLiteral) +
-         extension + QStringLiteral("\n}\n");
+             "(function () {\n\"use strict\";\n")
+             .arg(hostsLiteral) +
+         call +
+         QStringLiteral(
+             "ask(token, stringify({op: \"context\"}));\n"
+             "define(window, \"NativeLogin\", {enumerable: true,"
+             " value: function NativeLogin() { return call(\"NativeLogin\", arguments); }});\n") +
+         extension +
+         QStringLiteral("\ndefine(window, \"app\", {enumerable: true, value: freeze(app)});\n})();\n}");
 }

@@ -27,6 +27,6 @@ QString EncodeBridgeResult(bool handled, const QVariant& value);
 // installs NativeLogin and then runs the extension source with its native
 // GetId supplied. The host test only spares other documents functions that
 // would be refused anyway; the native side decides from the engine's origin.
-// The token only tells a bridge call from a page's own prompt: any page that
-// has the functions can read it, so it guards nothing.
+// The token tells a bridge call from a page's own prompt; it stays inside
+// the script, which keeps what it calls from before any page script ran.
 QString BridgeScriptSource(const QString& token, const QString& extensionSource, const QStringList& hosts);

@@ -183,7 +183,9 @@ void QtBrowser::LoadUrlInFocusedFrame(const QString& url) {
 }
 
 void QtBrowser::ExecuteJavaScriptInMainFrame(const QString& code) {
-  if (m_view) m_view->page()->runJavaScript(code);
+  // In a world of the launcher's own: its alert is the browser's, whatever
+  // the page's scripts did to theirs.
+  if (m_view) m_view->page()->runJavaScript(code, QWebEngineScript::ApplicationWorld);
 }
 
 void QtBrowser::CloseBrowser() {

@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "Harness.h"
 #include "browser/CredentialStore.h"
@@ -75,11 +78,15 @@ class LoginTest : public ::testing::Test {
 
   static QString JsString(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
-  // This run's bridge token, read the way any page that has the functions can.
+  // This run's bridge token, read from the script the launcher installed
+  // (no page can read it there) to show that it alone opens nothing.
   static QString Token() {
-    const QString source = RunJs(PortalView(), QStringLiteral("app.GetId.toString()")).toString();
+    const QList<QWebEngineScript> scripts =
+        PortalView()->page()->profile()->scripts()->find(QStringLiteral("vexa-bridge"));
+    if (scripts.isEmpty()) return QString();
+    const QString source = scripts.first().sourceCode();
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(R"(prompt\(("(?:[^"\\]|\\.)*"))")).match(source);
+        QRegularExpression(QStringLiteral(R"(token = ("(?:[^"\\]|\\.)*"))")).match(source);
     if (!m.hasMatch()) return QString();
     return QJsonDocument::fromJson(("[" + m.captured(1) + "]").toUtf8()).array().first().toString();
   }
@@ -199,9 +206,11 @@ TEST_F(LoginTest, GetIdAnswersAndAlertsInTheMainFrame) {
   EXPECT_TRUE(WaitFor([] { return Alerted(QStringLiteral("Hello, I came from native world.")); }));
   // The wrapper calls the native function without arguments.
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId(0)")).toString(), QStringLiteral("asdasd"));
-  // A page may drop the function; it returns with the next script context.
-  RunJs(PortalView(), QStringLiteral("window.NativeLogin = null; true"));
-  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("window.NativeLogin === null")).toBool(), true);
+  // No script replaces or redefines the functions, nor deletes them.
+  RunJs(PortalView(), QStringLiteral("window.NativeLogin = null; app.GetId = null; window.app = null;"
+                                     "delete window.NativeLogin; true"));
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof NativeLogin + ' ' + typeof app.GetId")).toString(),
+            QStringLiteral("function function"));
 }
 
 TEST_F(LoginTest, OtherHostsFramesAndPopUpsAreRefusedWhileThePublisherLogsIn) {
@@ -269,6 +278,34 @@ TEST_F(LoginTest, OtherHostsFramesAndPopUpsAreRefusedWhileThePublisherLogsIn) {
   ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
   EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
   EXPECT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
+}
+
+// A frame of another site may reach the publisher's page while web security
+// is off. It hooks whatever a bridge could call there and tries to wrap the
+// bridge's own functions; the publisher then logs in.
+TEST_F(LoginTest, AFrameThatHooksThePublisherPageSeesNothingOfALogin) {
+  RunJs(PortalView(), QStringLiteral("var f = document.createElement('iframe'); f.id = 'thief';"
+                                     "f.src = 'http://other.test/trust?mode=steal';"
+                                     "document.body.appendChild(f); true"));
+  const QString frame = QStringLiteral("document.getElementById('thief').contentWindow");
+  ASSERT_TRUE(WaitFor(
+      [&] { return RunJs(PortalView(), frame + QStringLiteral(".stolen !== undefined"), 2000).toBool(); }));
+  // The hooks are in place: the page's own calls would go through them.
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("JSON.stringify(%1.replaced)").arg(frame)).toString(),
+            QStringLiteral("{\"prompt\":true,\"alert\":true,\"stringify\":true,\"parse\":true,"
+                           "\"create\":true,\"defineProperty\":true,\"map\":true,\"call\":true}"));
+  EXPECT_FALSE(RunJs(PortalView(), frame + QStringLiteral(".replacedLogin")).toBool());
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId()")).toString(), QStringLiteral("asdasd"));
+
+  EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
+  ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
+  // The answer reaches the player, not the frame's alert.
+  ASSERT_TRUE(WaitFor([] { return Alerted(kLoginReplyAlertText); }));
+  const QString stolen = RunJs(PortalView(), QStringLiteral("%1.stolen.join('\\n')").arg(frame)).toString();
+  EXPECT_FALSE(stolen.contains(kPassword)) << stolen.toStdString();
+  EXPECT_FALSE(stolen.contains(QStringLiteral("alice"))) << stolen.toStdString();
+  EXPECT_FALSE(stolen.contains(Token())) << stolen.toStdString();
+  EXPECT_FALSE(stolen.contains(kLoginReplyAlertText)) << stolen.toStdString();
 }
 
 TEST_F(LoginTest, ABurstOfFailedLoginsFromAPageIsCutOff) {

@@ -110,14 +110,13 @@ TEST(BridgeProtocol, ScriptEmbedsTheTokenAsAStringLiteralAndReplacesTheNativeDec
   EXPECT_FALSE(source.contains(token));
   EXPECT_TRUE(source.contains(QStringLiteral(R"("tok\"en\\</script>\n")")));
   EXPECT_FALSE(source.contains(QStringLiteral("native function")));
-  EXPECT_TRUE(source.contains(QStringLiteral("window.NativeLogin")));
+  EXPECT_TRUE(source.contains(QStringLiteral("\"NativeLogin\"")));
   EXPECT_TRUE(source.contains(QStringLiteral("app.GetId = function()")));
   // The bridge is installed before the extension runs.
-  EXPECT_LT(source.indexOf(QStringLiteral("window.NativeLogin")), source.indexOf(QStringLiteral("var app;")));
+  EXPECT_LT(source.indexOf(QStringLiteral("\"NativeLogin\"")), source.indexOf(QStringLiteral("var app;")));
   // Both only for a document of the given hosts, compared in lower case.
   EXPECT_TRUE(source.startsWith(QStringLiteral("if ((function () { try { return [\"web.a.test\"].indexOf(")));
-  EXPECT_LT(source.indexOf(QStringLiteral("[\"web.a.test\"]")), source.indexOf(QStringLiteral("prompt(")));
-  EXPECT_TRUE(source.endsWith(QStringLiteral("\n}\n")));
+  EXPECT_LT(source.indexOf(QStringLiteral("[\"web.a.test\"]")), source.indexOf(QStringLiteral("ask(token")));
 }
 
 }  // namespace
