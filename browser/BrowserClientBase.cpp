@@ -200,7 +200,9 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
     return;
   }
   const qint64 now = m_nowMs();
-  const qint64 input = browser ? browser->LastUserInputMs() : -1;
+  // Only the player's click on a link or a form counts: a script that
+  // navigates after any click (a game's canvas) spends nothing.
+  const qint64 input = browser && browser->FollowsLinkActivation(url) ? browser->LastUserInputMs() : -1;
   bool allowed = false;
   bool budget = true;
   {

@@ -43,6 +43,13 @@ class Browser {
   // When the user last pressed a mouse button or key in this browser's view
   // (SteadyClockMs), < 0 never. Only real input counts: nothing a page does.
   virtual qint64 LastUserInputMs() const { return -1; }
+  // Whether a navigation to `url` now is the result of the player's own
+  // click on a link or a form's submit button in this browser's page, not
+  // of a script (which may run after a click, too).
+  virtual bool FollowsLinkActivation(const QString& url) const {
+    (void)url;
+    return false;
+  }
   // The engine refuses the page's pop-ups by itself for `ms` (at most
   // kPopupHoldMaxMs), before it has made anything for them: a page opening
   // them in a loop then costs little.

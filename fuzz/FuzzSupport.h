@@ -159,6 +159,7 @@ class RecordingBrowser : public Browser {
     sent.push_back({target, message});
   }
   qint64 LastUserInputMs() const override { return userInputMs; }
+  bool FollowsLinkActivation(const QString&) const override { return userInputMs >= 0; }
 
   qint64 userInputMs = -1;  // the user's last press in the window, < 0 none
   QStringList mainFrameLoads;

@@ -28,6 +28,7 @@
 #include "engine/ProcessMessage.h"
 #include "engine/RequestRules.h"
 #include "engine/qt/QtBridge.h"
+#include "engine/qt/QtLinkWatch.h"
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/QtRuntime.h"
 #include "platform/Desktop.h"
@@ -228,6 +229,11 @@ void QtBrowser::ShowDevTools(const std::shared_ptr<BrowserClient>& client) {
 
 qint64 QtBrowser::LastUserInputMs() const { return m_view ? m_view->LastUserInputMs() : -1; }
 
+bool QtBrowser::FollowsLinkActivation(const QString& url) const {
+  const auto* page = m_view ? qobject_cast<BrowserPage*>(m_view->page()) : nullptr;
+  return page && page->FollowsLinkActivation(QUrl(url));
+}
+
 void QtBrowser::SendProcessMessage(ProcessId target, const ProcessMessage& message) {
   if (!m_view) return;
   std::weak_ptr<QtBrowser> weak = weak_from_this();
@@ -368,6 +374,23 @@ bool BrowserPage::AdmitDialog() {
 void BrowserPage::DialogClosed() { m_dialogs.Closed(MonotonicMs()); }
 
 void BrowserPage::PlayerPressed() { m_dialogs.Reset(); }
+
+bool BrowserPage::FollowsLinkActivation(const QUrl& url) const {
+  return ActivationLeadsTo(m_linkActivation, url, SteadyClockMs());
+}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceID) {
+  // The link watch's reports are the launcher's, not the page's: kept, never logged.
+  const auto* watch = profile()->findChild<QtLinkWatch*>(Qt::FindDirectChildrenOnly);
+  if (watch) {
+    if (std::optional<LinkActivation> a = ParseLinkReport(message, watch->Token(), SteadyClockMs())) {
+      m_linkActivation = a;
+      return;
+    }
+  }
+  QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}
 
 void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
   if (request.toggleOn() &&

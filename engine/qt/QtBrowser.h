@@ -6,11 +6,13 @@
 #include <QWebEnginePermission>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 #include "engine/Browser.h"
 #include "engine/BrowserClient.h"
 #include "engine/DialogRules.h"
 #include "engine/KeyPairing.h"
+#include "engine/LinkActivation.h"
 
 class BrowserView;
 class QMenu;
@@ -39,6 +41,7 @@ class QtBrowser : public Browser, public std::enable_shared_from_this<QtBrowser>
   void ShowDevTools(const std::shared_ptr<BrowserClient>& client) override;
   void SendProcessMessage(ProcessId target, const ProcessMessage& message) override;
   qint64 LastUserInputMs() const override;
+  bool FollowsLinkActivation(const QString& url) const override;
   void HoldPopups(qint64 ms) override;
   void ExitFullscreen() override;
   double ZoomFactor() const override;
@@ -77,6 +80,9 @@ class BrowserPage : public QWebEnginePage {
   bool IsFullscreen() const { return m_fullscreen; }
   // A real key or button press in the page: its boxes may come again.
   void PlayerPressed();
+  // Whether a navigation to `url` now follows the player's activation of a
+  // link or form in this page.
+  bool FollowsLinkActivation(const QUrl& url) const;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -84,6 +90,8 @@ class BrowserPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override;
 
  private:
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
@@ -95,6 +103,7 @@ class BrowserPage : public QWebEnginePage {
   BrowserView* m_view;
   DialogGate m_dialogs;
   bool m_fullscreen = false;
+  std::optional<LinkActivation> m_linkActivation;
 };
 
 // One embedded browser: a view with its own page, bound to a client.

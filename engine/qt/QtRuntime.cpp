@@ -16,6 +16,7 @@
 #include "engine/CommandLine.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtLinkWatch.h"
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/SharedGlContext.h"
 #include "platform/Desktop.h"
@@ -125,6 +126,8 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
   // Web pages stay in the web: no local files, no local services.
   s.profile->setUrlRequestInterceptor(new QtRequestGuard(s.profile));
+  // Which navigations the player's own clicks on links and forms lead to.
+  new QtLinkWatch(s.profile);
 
   if (s.singleProcess && app) {
     s.renderHandler = app->GetRenderProcessHandler();

@@ -43,25 +43,37 @@ class ClickSpendingTest(h.PortalTestCase):
 
     portal_options = {"debug_port": True}
 
-    def test_a_game_that_navigates_on_every_click_gets_a_few_addresses_out_a_minute(self):
+    def test_a_game_that_navigates_on_every_click_gets_nothing_out_and_its_link_a_few_a_minute(self):
         s = self.session
         before = len(s.opened())
         with h.DevToolsPage(s.debug_page(self.launcher)["webSocketDebuggerUrl"]) as tools:
             tools.evaluate("location.href = '/hostile/clicks'; true")
-        s.wait_beacon("hostile-clicks", 1, h.SHORT_TIMEOUT)
+            s.wait_beacon("hostile-clicks", 1, h.SHORT_TIMEOUT)
+            link = tools.evaluate(
+                "(function () { var r = document.getElementById('news').getBoundingClientRect();"
+                " return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
         left, top, _, _ = h.BROWSER_RECT
         err = self.launcher.stderr
-        # The player clicks the canvas again and again: each click is
-        # answered (out, or refused) before the next.
-        while err().count(SPENT_TRACE) < 2:
+
+        def click_answered(x, y):
+            # Each click is answered (out, or refused) before the next.
             seen = (len(s.opened()), err().count(REFUSED_TRACE), err().count(SPENT_TRACE))
-            s.click(left + 300, top + 250)
+            s.click(x, y)
             h.wait_until(lambda: (len(s.opened()), err().count(REFUSED_TRACE), err().count(SPENT_TRACE)) != seen,
                          h.SHORT_TIMEOUT, "the click's address to be handled")
+
+        # The player clicks the canvas again and again: the page's script
+        # navigates after each click, which is no click on a link.
+        refused = err().count(REFUSED_TRACE)
+        for _ in range(6):
+            click_answered(left + 300, top + 150)
+        self.assertEqual(s.opened()[before:], [])
+        self.assertEqual(err().count(REFUSED_TRACE), refused + 6)
+        # Its link, clicked as often: a few a minute reach the player's browser.
+        while err().count(SPENT_TRACE) < 2:
+            click_answered(left + link[0], top + link[1])
         out = s.opened()[before:]
-        self.assertEqual(len(out), PER_MINUTE, out)
-        self.assertTrue(all(re.fullmatch(r"http://%s/news/\d+\?orvltarget=_blank" % re.escape(h.WEB_HOST), a[0])
-                            for a in out), out)
+        self.assertEqual(out, [["http://%s/news/1?orvltarget=_blank" % h.WEB_HOST]] * PER_MINUTE)
         self.assertTrue(self.launcher.running())
 
 

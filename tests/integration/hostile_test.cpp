@@ -467,17 +467,12 @@ TEST_P(HostileSchemeTest, OnlyWebAddressesReachTheUserBrowser) {
   if (UrlOf(view) != (GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini)) {
     ASSERT_TRUE(LoadAndWait(view, GetParam().game ? kGame12 + QStringLiteral("?v=2") : kMini));
   }
-  // An address leaves only right after the user's click, one per couple of
-  // seconds, and a pop-up may meet the rate limit a case before left behind:
-  // the user clicks again until it goes.
+  // A web address leaves from this window only by the player's own click on
+  // a link, one per couple of seconds: the user clicks one until it goes.
   ASSERT_TRUE(WaitFor(
       [&] {
-        const int refused = TraceCount(kPopupRefusedTrace);
-        ClickNewButton(view, QString());
-        Send(view, kOutsideControl);
-        return WaitFor([&] { return !OutsideOpens().isEmpty() || TraceCount(kPopupRefusedTrace) > refused; },
-                       5000) &&
-               !OutsideOpens().isEmpty();
+        ClickNewLink(view, kOutsideControl);
+        return WaitFor([&] { return !OutsideOpens().isEmpty(); }, 5000);
       },
       30000));
   EXPECT_EQ(OutsideOpens().first().url, kOutsideControl);

@@ -49,6 +49,7 @@ class FakeBrowser : public Browser {
     sent.push_back({target, message});
   }
   qint64 LastUserInputMs() const override { return userInputMs; }
+  bool FollowsLinkActivation(const QString&) const override { return clickedLink; }
   void HoldPopups(qint64 ms) override { popupHolds << ms; }
   void ExitFullscreen() override { ++fullscreenExits; }
   double ZoomFactor() const override { return zoom; }
@@ -68,6 +69,7 @@ class FakeBrowser : public Browser {
   double zoom = 1.0;
   // A fake starts as a browser the user has just clicked in.
   qint64 userInputMs = SteadyClockMs();
+  bool clickedLink = true;  // a navigation follows a click on a link, not a script's doing
 
   int reloads = 0;
   int crashReloads = 0;

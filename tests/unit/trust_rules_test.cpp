@@ -221,7 +221,8 @@ TEST(HandOverRules, AWindowGetsAFewAddressesOutAMinute) {
 }
 
 // A game that navigates to a publisher page on every click of its canvas:
-// each click is the player's, yet only a few addresses a minute leave.
+// each click is the player's, yet no address leaves; and a page whose links
+// are clicked that often gets only a few out a minute.
 template <class Client>
 void ClicksEveryFewSecondsLetAFewOutAMinute(const QString& outside) {
   DelegateRecorder window;
@@ -230,6 +231,18 @@ void ClicksEveryFewSecondsLetAFewOutAMinute(const QString& outside) {
   qint64 now = 1'000'000;
   client->m_nowMs = [&now] { return now; };
   auto browser = MakeFakeBrowser(1);
+  // The game's script navigates after each click: none is a click on a link.
+  browser->clickedLink = false;
+  for (int click = 0; click < 12; ++click, now += kHandOverIntervalMs + 500) {
+    browser->userInputMs = now;
+    EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
+  }
+  EXPECT_TRUE(window.opened.empty());
+  EXPECT_EQ(traces.lines.count(kHandOverRefusedTrace), 12);
+  // Its links, clicked as often: a few a minute leave.
+  browser->clickedLink = true;
+  now += kHandOverBudgetMs;
+  const qint64 first = now;
   for (int click = 0; click < 12; ++click, now += kHandOverIntervalMs + 500) {
     browser->userInputMs = now;
     EXPECT_TRUE(client->OnBeforeBrowse(browser, outside, true, true, false));
@@ -238,7 +251,7 @@ void ClicksEveryFewSecondsLetAFewOutAMinute(const QString& outside) {
   EXPECT_EQ(window.opened.size(), static_cast<size_t>(kHandOversPerMinute));
   EXPECT_EQ(traces.lines.count(kHandOverBudgetTrace), 12 - kHandOversPerMinute);
   // A minute after the first, a click gets one out again.
-  now = 1'000'000 + kHandOverBudgetMs;
+  now = first + kHandOverBudgetMs;
   browser->userInputMs = now;
   client->OnBeforeBrowse(browser, outside, true, true, false);
   EXPECT_EQ(window.opened.size(), static_cast<size_t>(kHandOversPerMinute) + 1);
