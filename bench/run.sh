@@ -59,8 +59,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build="${BUILD_DIR:-build}"
-# The floor builds with the launcher (the top level adds bench/).
-[ $build_first -eq 1 ] && scripts/build.sh
+# The floor builds with the launcher (the top level adds bench/ on request).
+[ $build_first -eq 1 ] && scripts/build.sh -DVEXA_BUILD_BENCH=ON
 launcher="$build/VexaClient"
 floor="$build/bench/vexa_bench_floor"
 

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-inline constexpr int kGameFirstCommand = 20001;
-inline constexpr int kGameLastCommand = 20009;
+#include "game/TitleBarLayout.h"
 
-enum class GameAction { None, Close, Restore, Minimize, Reload, CleanCookies, OpenPage };
+inline constexpr int kGameFirstCommand = kGameCloseCommand;
+inline constexpr int kGameLastCommand = 20009;
 
 struct GameCommand {
   GameAction action = GameAction::None;
@@ -13,6 +13,8 @@ struct GameCommand {
   QString address;  // the page to open
 };
 
+// The command's row for the edition (kTitleButtons, kButtonlessGameCommands);
+// nothing for an id without one.
 GameCommand DecideGameCommand(int id, int nEdition);
 
 inline const QString kCleanQuestion = QStringLiteral("即將清理緩存，是否繼續?");

@@ -3,13 +3,18 @@
 #include "edition/Edition.h"
 
 const std::array<TitleButtonSpec, 7> kTitleButtons{{
-    {20001, 31, 1, 3, 28, 146, 145},     // close
-    {20003, 63, 1, 33, 28, 153, 152},    // minimise
-    {20005, 166, 6, 128, 24, 162, 163},  // refresh
-    {20006, 206, 6, 168, 24, 147, 148},  // cookie cleaning
-    {20007, 246, 6, 208, 24, 160, 161},  // customer service
-    {20008, 286, 6, 248, 24, 156, 157},  // fan page
-    {20009, 326, 6, 288, 24, 158, 159},  // top-up
+    {kGameCloseCommand, 31, 1, 3, 28, 146, 145, GameAction::Close, nullptr, true},
+    {20003, 63, 1, 33, 28, 153, 152, GameAction::Minimize, nullptr, true},
+    {20005, 166, 6, 128, 24, 162, 163, GameAction::Reload, nullptr, true},
+    {20006, 206, 6, 168, 24, 147, 148, GameAction::CleanCookies, nullptr, false},
+    {20007, 246, 6, 208, 24, 160, 161, GameAction::OpenPage, &EditionProfile::GameServicePage, true},
+    {20008, 286, 6, 248, 24, 156, 157, GameAction::OpenPage, &EditionProfile::FanPage, true},
+    {20009, 326, 6, 288, 24, 158, 159, GameAction::OpenPage, &EditionProfile::GamePaymentPage, true},
+}};
+
+const std::array<TitleButtonSpec, 2> kButtonlessGameCommands{{
+    {20002, 0, 0, 0, 0, 0, 0, GameAction::Restore, nullptr, true},
+    {20004, 0, 0, 0, 0, 0, 0, GameAction::None, nullptr, true},
 }};
 
 QRect TitleButtonRect(const TitleButtonSpec& button, int clientWidth) {

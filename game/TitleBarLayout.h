@@ -4,8 +4,12 @@
 #include <QString>
 #include <array>
 
-// The game window's title-bar buttons, in creation order; rectangles follow
-// the client width W.
+#include "edition/Edition.h"
+
+enum class GameAction { None, Close, Restore, Minimize, Reload, CleanCookies, OpenPage };
+
+// One row per command of the game window: its title-bar button (rectangle
+// following the client width W, pictures) and what it does.
 struct TitleButtonSpec {
   int id;
   int leftFromRight;  // left = W - leftFromRight
@@ -14,8 +18,16 @@ struct TitleButtonSpec {
   int bottom;          // exclusive
   int normalBitmap;
   int pressedBitmap;
+  GameAction action;
+  QString EditionProfile::*page;  // the edition's page it opens; null for none
+  bool traced;                    // writes the window's command trace first
 };
+// The buttons, in creation order.
 extern const std::array<TitleButtonSpec, 7> kTitleButtons;
+// Commands the window takes without a button of their own (no rectangle, no pictures).
+extern const std::array<TitleButtonSpec, 2> kButtonlessGameCommands;
+
+inline constexpr int kGameCloseCommand = 20001;
 
 inline constexpr int kTitleLabelId = 20010;
 inline constexpr int kTitleStripHeight = 30;

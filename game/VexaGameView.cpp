@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <atomic>
 
 #include "browser/VexaGameSimleClient.h"
 #include "edition/Edition.h"
@@ -18,10 +17,6 @@
 #include "platform/Minimize.h"
 #include "platform/PictureButton.h"
 #include "platform/Trace.h"
-
-namespace {
-std::atomic<int> g_liveGameViews{0};
-}  // namespace
 
 bool LoadPngResource(int id, QImage& image) {
   QImage decoded = ArtImage(PngPath(id));
@@ -47,10 +42,7 @@ VexaGameView::VexaGameView(QWidget* parent, Engine& engine, Desktop& desktop)
 VexaGameView::~VexaGameView() {
   // The client may outlive the window (a download still running).
   m_client->SetDelegate(nullptr);
-  if (m_counted) --g_liveGameViews;
 }
-
-int VexaGameView::LiveCount() { return g_liveGameViews.load(); }
 
 void VexaGameView::Prepare() {
   if (m_counted || m_client->GetBrowser()) return;
@@ -66,7 +58,6 @@ void VexaGameView::Prepare() {
 void VexaGameView::Open(QString url) {
   if (m_counted) return;
   m_counted = true;
-  ++g_liveGameViews;
   m_strUrl = std::move(url);
   m_pTitleLabel->setText(TitleLabelText(GameTitleText(m_nEdition, m_strUrl)));
   const QString address = GameBrowserAddress(m_nEdition, m_strUrl);
@@ -183,7 +174,7 @@ void VexaGameView::paintEvent(QPaintEvent*) {
 void VexaGameView::closeEvent(QCloseEvent* e) {
   // A close request from the window system does what the close button does.
   e->ignore();
-  if (!m_closing) OnTitleBarCommand(20001);
+  if (!m_closing) OnTitleBarCommand(kGameCloseCommand);
 }
 
 void VexaGameView::OnTitleBarCommand(int id) {

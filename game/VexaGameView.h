@@ -28,6 +28,8 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   // Loads the game at `url`: into the browser made by Prepare, or a new one.
   // From now on the window counts as a live game window.
   void Open(QString url);
+  // Opened on a game (not a spare window waiting for one).
+  bool IsOpened() const { return m_counted; }
 
   void OnTitleBarCommand(int id);
 
@@ -36,10 +38,6 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   // back as it was.
   void SetPageFullscreen(bool on);
   bool IsPageFullscreen() const { return m_pageFullscreen; }
-
-  // Opened game windows still alive, for the bound and for tests that check
-  // nothing is left behind.
-  static int LiveCount();
 
   // GameClientDelegate
   void OnOpenOutside(const QString& url) override;

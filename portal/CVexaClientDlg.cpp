@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "browser/VexaSimleClient.h"
@@ -99,6 +100,8 @@ QString SkinPath() { return BitmapPath(kPortalSkinBitmap); }
 
 VexaGameView* CVexaClientDlg::NewGameWindow() {
   auto* game = new VexaGameView(this, m_engine, m_desktop);
+  m_games.removeIf([](const QPointer<VexaGameView>& g) { return g.isNull(); });
+  m_games.append(game);
   connect(game, &VexaGameView::closed, this, [this] {
     showNormal();
     raise();
@@ -119,7 +122,7 @@ void CVexaClientDlg::StepAside() {
 }
 
 void CVexaClientDlg::MakeSpareGameWindow() {
-  if (!MakesSpareGameWindow(m_spareGame != nullptr, isVisible(), VexaGameView::LiveCount(),
+  if (!MakesSpareGameWindow(m_spareGame != nullptr, isVisible(), OpenGameWindows(),
                             m_engine.IsSingleProcessRun()))
     return;
   m_spareGame = NewGameWindow();
@@ -229,6 +232,11 @@ void CVexaClientDlg::OnPortalCommand(int id) {
 
 VexaGameView* CVexaClientDlg::SpareGameWindow() const { return m_spareGame.data(); }
 
+int CVexaClientDlg::OpenGameWindows() const {
+  return static_cast<int>(std::count_if(m_games.cbegin(), m_games.cend(),
+                                        [](const QPointer<VexaGameView>& g) { return g && g->IsOpened(); }));
+}
+
 void CVexaClientDlg::OnGameLinkHovered(bool onGameLink) {
   Later(this, [this, onGameLink] { GameLinkHovered(onGameLink); });
 }
@@ -244,7 +252,7 @@ void CVexaClientDlg::GameLinkHovered(bool onGameLink) {
 }
 
 void CVexaClientDlg::OpenGameWindow(QString url) {
-  if (!MayOpenGameWindow(VexaGameView::LiveCount())) {
+  if (!MayOpenGameWindow(OpenGameWindows())) {
     Trace(QStringLiteral("VexaClient: too many game windows open, request ignored\n"));
     return;
   }

@@ -34,6 +34,8 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   // The close question; Yes ends the run with status 0.
   void OnClose();
   void OpenGameWindow(QString url);
+  // Its game windows that are open (not a spare one), each until it is gone.
+  int OpenGameWindows() const;
   // Starts the engine and the portal's browser on the mini page; once.
   void StartBrowser();
   VexaGameView* SpareGameWindow() const;
@@ -77,6 +79,7 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   QPixmap m_brushSkin;
   QIcon m_hIcon;
   QPointer<VexaGameView> m_spareGame;
+  QList<QPointer<VexaGameView>> m_games;  // every game window it made
   QTimer m_spareLinger;
   QTimer m_spareDelay;
   bool m_pointerOnGameLink = false;

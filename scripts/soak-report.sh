@@ -13,9 +13,9 @@ if ! command -v gnuplot >/dev/null; then
 fi
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: scripts/install-deps.sh" >&2; exit 1; }
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >&2
-fi
+. scripts/lib/platform.sh
+# Configured again when the settings differ from the folder's.
+vexa_configure "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 cmake --build "$build" --target soak_test >&2
 
 csv="$(mktemp --suffix=.csv)"

@@ -6,35 +6,24 @@
 #include <QWebEngineScriptCollection>
 
 #include "engine/BridgeProtocol.h"
-#include "engine/qt/QtRuntime.h"
 #include "platform/Trace.h"
 #include "platform/TraceText.h"
 
-namespace {
-QString& Token() {
-  static QString token;
-  return token;
-}
-}  // namespace
-
-void InstallBridge(QWebEngineProfile* profile, const std::shared_ptr<RenderProcessHandler>& handler) {
-  if (!profile || !handler) return;
-  Token() = QStringLiteral("vexa-bridge:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+QtBridge::QtBridge(QWebEngineProfile* profile, std::shared_ptr<RenderProcessHandler> handler)
+    : m_token(QStringLiteral("vexa-bridge:") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_handler(std::move(handler)) {
   QWebEngineScript script;
   script.setName(QStringLiteral("vexa-bridge"));
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setRunsOnSubFrames(true);
-  script.setSourceCode(BridgeScriptSource(Token(), handler->ExtensionSource(), handler->BridgeHosts()));
+  script.setSourceCode(BridgeScriptSource(m_token, m_handler->ExtensionSource(), m_handler->BridgeHosts()));
   profile->scripts()->insert(script);
 }
 
-bool IsBridgeCall(const QString& promptMessage) { return !Token().isEmpty() && promptMessage == Token(); }
-
-bool HandleBridgeCall(const BrowserPtr& browser, const QUrl& origin, const QString& payload,
-                      QString* result) {
-  std::shared_ptr<RenderProcessHandler> handler = RenderHandler();
-  if (!handler) return false;
+bool QtBridge::HandleBridgeCall(const BrowserPtr& browser, const QUrl& origin, const QString& payload,
+                                QString* result) const {
+  const std::shared_ptr<RenderProcessHandler>& handler = m_handler;
   if (!handler->ServesBridgeOrigin(origin)) {
     Trace(BoundedTraceText(QStringLiteral("VexaClient: bridge call refused for a document of "),
                            origin.host(QUrl::FullyEncoded), QStringLiteral("\n")));

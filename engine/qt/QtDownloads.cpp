@@ -11,8 +11,9 @@
 #include <QWebEngineDownloadRequest>
 
 #include "engine/DownloadFiles.h"
-#include "engine/qt/QtBrowser.h"
-#include "engine/qt/QtRuntime.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
+#include "engine/qt/QtEngineParts.h"
 #include "platform/Desktop.h"
 #include "platform/Later.h"
 #include "platform/Trace.h"
@@ -118,9 +119,11 @@ void DownloadProgressWindow::keyPressEvent(QKeyEvent* event) {
 
 // ---- one download ----
 
-DownloadJob::DownloadJob(QWebEngineDownloadRequest* request, std::shared_ptr<BrowserClient> client,
-                         std::weak_ptr<QtBrowser> browser, QWidget* window, QString partialPath)
+DownloadJob::DownloadJob(QWebEngineDownloadRequest* request, Desktop& desktop,
+                         std::shared_ptr<BrowserClient> client, std::weak_ptr<QtBrowser> browser,
+                         QWidget* window, QString partialPath)
     : QObject(request),
+      m_desktop(desktop),
       m_request(request),
       m_client(std::move(client)),
       m_browser(std::move(browser)),
@@ -156,7 +159,7 @@ void DownloadJob::AskWhereToSave(const QString& proposedPath) {
   dialog.owner = m_window;
   dialog.proposedPath = proposedPath;
   QPointer<DownloadJob> self(this);
-  EngineDesktop().AskSavePath(dialog, [self](const QString& path) {
+  m_desktop.AskSavePath(dialog, [self](const QString& path) {
     if (self) self->OnAnswer(path);
   });
 }
@@ -248,8 +251,7 @@ void DownloadJob::Fail(int reason) {
   CloseProgress();
   Trace(QStringLiteral("VexaClient: a download failed (reason %1), its partial file removed\n").arg(reason));
   const QString name = QFileInfo(m_target.isEmpty() ? m_partial : m_target).fileName();
-  EngineDesktop().ShowBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok),
-                               {});
+  m_desktop.ShowBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok), {});
 }
 
 void DownloadJob::Abandon(const QString& why) {
@@ -308,7 +310,8 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   const QFileInfo partialInfo(partial);
   request->setDownloadDirectory(partialInfo.absolutePath());
   request->setDownloadFileName(partialInfo.fileName());
-  auto* job = new DownloadJob(request, client, view->Handle(), view->window(), partial);
+  auto* job =
+      new DownloadJob(request, *view->Parts().desktop, client, view->Handle(), view->window(), partial);
   request->accept();
   if (!callback.m_showDialog) {
     job->OnAnswer(callback.m_path);

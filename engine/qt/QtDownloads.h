@@ -7,6 +7,7 @@
 
 #include "engine/BrowserClient.h"
 
+class Desktop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -46,7 +47,8 @@ class DownloadProgressWindow : public QWidget {
 class DownloadJob : public QObject {
   Q_OBJECT
  public:
-  DownloadJob(QWebEngineDownloadRequest* request, std::shared_ptr<BrowserClient> client,
+  // Its dialogs and boxes go to `desktop`, which outlives it.
+  DownloadJob(QWebEngineDownloadRequest* request, Desktop& desktop, std::shared_ptr<BrowserClient> client,
               std::weak_ptr<QtBrowser> browser, QWidget* window, QString partialPath);
   ~DownloadJob() override;
 
@@ -67,6 +69,7 @@ class DownloadJob : public QObject {
   void TellClient(bool complete);
   void CloseProgress();
 
+  Desktop& m_desktop;
   QPointer<QWebEngineDownloadRequest> m_request;
   std::shared_ptr<BrowserClient> m_client;
   std::weak_ptr<QtBrowser> m_browser;
@@ -81,3 +84,6 @@ class DownloadJob : public QObject {
   bool m_answered = false;
   bool m_finished = false;  // placed, failed or abandoned: nothing more to do
 };
+
+// Routes a download of the engine's profile to the client of its view.
+void HandleDownloadRequest(QWebEngineDownloadRequest* request);

@@ -14,8 +14,10 @@
 #include <QWebEngineScriptCollection>
 
 #include "engine/CommandLine.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtBridge.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/QtDownloads.h"
 #include "engine/qt/QtLinkWatch.h"
 #include "engine/qt/QtRequestGuard.h"
 #include "engine/qt/SharedGlContext.h"
@@ -25,45 +27,23 @@
 
 namespace {
 
-struct RuntimeState {
-  bool initialized = false;
-  Desktop* desktop = nullptr;
-  QWebEngineProfile* profile = nullptr;
-  std::shared_ptr<RuntimeApp> app;
-  std::shared_ptr<RenderProcessHandler> renderHandler;
-  bool singleProcess = false;
-};
-
-RuntimeState& State() {
-  static RuntimeState state;
-  return state;
-}
-
 constexpr char kFlagsEnv[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 constexpr char kDebugEnv[] = "QTWEBENGINE_REMOTE_DEBUGGING";
 
 }  // namespace
 
-QtEngine::QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app) {
-  RuntimeState& s = State();
-  s.desktop = &desktop;
-  s.app = std::move(app);
+QtEngine::QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app)
+    : m_desktop(desktop), m_app(std::move(app)) {
+  m_parts.desktop = &m_desktop;
 }
 
-QtEngine::~QtEngine() {
-  RuntimeState& s = State();
-  delete s.profile;
-  s.profile = nullptr;
-  s.renderHandler.reset();
-  s.app.reset();
-  s.desktop = nullptr;
-}
+// The profile's scripts, interceptor and link watch go with it.
+QtEngine::~QtEngine() = default;
 
 bool QtEngine::Start(const RuntimeSettings& settings) {
-  RuntimeState& s = State();
-  if (s.initialized) return false;
-  s.initialized = true;
-  const std::shared_ptr<RuntimeApp>& app = s.app;
+  if (m_started) return false;
+  m_started = true;
+  const std::shared_ptr<RuntimeApp>& app = m_app;
 
   CommandLine commandLine;
   if (app) app->OnBeforeCommandLineProcessing(QString(), commandLine);
@@ -78,7 +58,7 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   // off: the engine then skips it.
   flags = WithEngineFeature(flags, QStringLiteral("BlockInsecurePrivateNetworkRequests"));
   qputenv(kFlagsEnv, flags.toLocal8Bit());
-  s.singleProcess = FlagsHaveSwitch(flags, QStringLiteral("single-process"));
+  m_singleProcess = FlagsHaveSwitch(flags, QStringLiteral("single-process"));
 
   if (settings.remote_debugging_port > 0 && settings.remote_debugging_port <= 65535) {
     // Loopback only: anyone who reaches the endpoint drives the browser.
@@ -95,21 +75,21 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   if (claim.state != ProfileState::Ready) {
     // Two runs on one folder would lose each other's cookies.
     if (claim.state == ProfileState::InUse) Trace(kOffTheRecordInUseTrace);
-    s.profile = new QWebEngineProfile();  // off the record: nothing on disk
+    m_profile.reset(new QWebEngineProfile());  // off the record: nothing on disk
   } else {
 #ifdef VEXA_HAS_PROFILE_BUILDER
     // Made with its folders: a profile made first and moved after leaves an
     // empty data folder of the engine's own choosing in the home folder.
-    s.profile = QWebEngineProfileBuilder()
-                    .setPersistentStoragePath(claim.path)
-                    .setCachePath(claim.path)
-                    .setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies)
-                    .createProfile(QStringLiteral("Wrenfold"));
+    m_profile.reset(QWebEngineProfileBuilder()
+                        .setPersistentStoragePath(claim.path)
+                        .setCachePath(claim.path)
+                        .setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies)
+                        .createProfile(QStringLiteral("Wrenfold")));
 #else
-    s.profile = new QWebEngineProfile(QStringLiteral("Wrenfold"));
-    s.profile->setPersistentStoragePath(claim.path);
-    s.profile->setCachePath(claim.path);
-    s.profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_profile.reset(new QWebEngineProfile(QStringLiteral("Wrenfold")));
+    m_profile->setPersistentStoragePath(claim.path);
+    m_profile->setCachePath(claim.path);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
 #endif
     // The save dialog's own settings (QtProject.conf) go to the private
     // folder too, not beside other programs' settings.
@@ -123,34 +103,32 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   // took GL for the pages (WebGL) while the scene graph was still GL.
   if (FlagsHaveSwitch(flags, QStringLiteral("disable-gpu-compositing")))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile, &HandleDownloadRequest);
+  QObject::connect(m_profile.get(), &QWebEngineProfile::downloadRequested, m_profile.get(),
+                   &HandleDownloadRequest);
+  m_parts.profile = m_profile.get();
   // Web pages stay in the web: no local files, no local services.
-  s.profile->setUrlRequestInterceptor(new QtRequestGuard(s.profile));
+  auto* guard = new QtRequestGuard(m_profile.get());
+  m_profile->setUrlRequestInterceptor(guard);
+  m_parts.guard = guard;
   // Which navigations the player's own clicks on links and forms lead to.
-  new QtLinkWatch(s.profile);
+  m_parts.linkWatch = new QtLinkWatch(m_profile.get());
 
-  if (s.singleProcess && app) {
-    s.renderHandler = app->GetRenderProcessHandler();
-    if (s.renderHandler) {
-      InstallBridge(s.profile, s.renderHandler);
-      s.renderHandler->OnWebKitInitialized();
+  if (m_singleProcess && app) {
+    if (std::shared_ptr<RenderProcessHandler> handler = app->GetRenderProcessHandler()) {
+      m_bridge = std::make_unique<QtBridge>(m_profile.get(), handler);
+      m_parts.bridge = m_bridge.get();
+      handler->OnWebKitInitialized();
     }
   }
   return true;
 }
 
-QWebEngineProfile* GlobalProfile() { return State().profile; }
-
-std::shared_ptr<RenderProcessHandler> RenderHandler() { return State().renderHandler; }
-
-Desktop& EngineDesktop() { return *State().desktop; }
-
-bool QtEngine::IsSingleProcessRun() const { return State().singleProcess; }
+bool QtEngine::IsSingleProcessRun() const { return m_singleProcess; }
 
 BrowserPtr QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shared_ptr<BrowserClient> client,
                                    const QString& url) {
-  if (!parent || !client || !GlobalProfile()) return nullptr;
-  auto* view = new BrowserView(parent, client, false);
+  if (!parent || !client || !m_profile) return nullptr;
+  auto* view = new BrowserView(parent, m_parts, client, false);
   view->setGeometry(rect);
   // The keyboard goes to the page when its window is active, without a click.
   view->setFocus();
@@ -161,8 +139,8 @@ BrowserPtr QtEngine::CreateBrowser(QWidget* parent, const QRect& rect, std::shar
 
 BrowserPtr QtEngine::PrepareSpareBrowser(QWidget* parent, const QRect& rect,
                                          std::shared_ptr<BrowserClient> client) {
-  if (!parent || !client || !GlobalProfile()) return nullptr;
-  auto* view = new BrowserView(parent, client, false, BrowserView::Use::Spare);
+  if (!parent || !client || !m_profile) return nullptr;
+  auto* view = new BrowserView(parent, m_parts, client, false, BrowserView::Use::Spare);
   view->setGeometry(rect);
   view->setFocus();
   view->show();
@@ -176,5 +154,5 @@ void QtEngine::SetBrowserRect(const BrowserPtr& browser, const QRect& rect) {
 }
 
 void QtEngine::DeleteAllCookies() {
-  if (QWebEngineProfile* profile = GlobalProfile()) profile->cookieStore()->deleteAllCookies();
+  if (m_profile) m_profile->cookieStore()->deleteAllCookies();
 }

@@ -4,12 +4,16 @@
 
 #include "engine/Engine.h"
 #include "engine/Runtime.h"
+#include "engine/qt/QtEngineParts.h"
 
 class Desktop;
+class QtBridge;
 class QWebEngineProfile;
 
-// The engine through Qt WebEngine: one per process. Its boxes and dialogs
-// (a page's alerts, downloads) go to `desktop`.
+// The engine through Qt WebEngine: one per process (the toolkit's engine
+// reads its switches once). It owns its profile and what serves the profile;
+// its views, pages and downloads get them from it. Its boxes and dialogs (a
+// page's alerts, downloads) go to `desktop`.
 class QtEngine : public Engine {
  public:
   QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app);
@@ -26,13 +30,18 @@ class QtEngine : public Engine {
   void SetBrowserRect(const BrowserPtr& browser, const QRect& rect) override;
   void DeleteAllCookies() override;
   bool IsSingleProcessRun() const override;
+
+  // The one profile every browser uses (one cookie store); null before start-up.
+  QWebEngineProfile* Profile() const { return m_profile.get(); }
+  // Live views, spares aside, for tests that check nothing is left behind.
+  int LiveViews() const { return m_parts.liveViews; }
+
+ private:
+  Desktop& m_desktop;
+  std::shared_ptr<RuntimeApp> m_app;
+  bool m_started = false;
+  bool m_singleProcess = false;
+  std::unique_ptr<QWebEngineProfile> m_profile;
+  std::unique_ptr<QtBridge> m_bridge;
+  QtEngineParts m_parts;
 };
-
-// The one profile every browser uses (one cookie store); null before start-up.
-QWebEngineProfile* GlobalProfile();
-
-// The page-side handler; set only in a single-process run.
-std::shared_ptr<RenderProcessHandler> RenderHandler();
-
-// The desktop of the running engine, for its boxes and dialogs.
-Desktop& EngineDesktop();

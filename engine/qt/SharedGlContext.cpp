@@ -12,20 +12,26 @@ QT_END_NAMESPACE
 
 namespace {
 
-QOpenGLContext* g_reserved = nullptr;
+// The reserved context is known by its name: the toolkit keeps the one
+// pointer to it.
+const QString kReservedName = QStringLiteral("vexa-reserved-gl-context");
+
+bool IsReserved(const QOpenGLContext* context) { return context && context->objectName() == kReservedName; }
 
 void ReleaseSharedGlContext() {
-  if (qt_gl_global_share_context() == g_reserved) qt_gl_set_global_share_context(nullptr);
-  delete g_reserved;
-  g_reserved = nullptr;
+  QOpenGLContext* context = qt_gl_global_share_context();
+  if (!IsReserved(context)) return;
+  qt_gl_set_global_share_context(nullptr);
+  delete context;
 }
 
 }  // namespace
 
 void ReserveSharedGlContext() {
   if (QCoreApplication::instance() || qt_gl_global_share_context()) return;
-  g_reserved = new QOpenGLContext;
-  qt_gl_set_global_share_context(g_reserved);
+  auto* context = new QOpenGLContext;
+  context->setObjectName(kReservedName);
+  qt_gl_set_global_share_context(context);
   // Goes with the application object, while the platform is still there.
   qAddPostRoutine(ReleaseSharedGlContext);
 }
@@ -34,7 +40,7 @@ bool MakeSharedGlContext() {
   QOpenGLContext* context = qt_gl_global_share_context();
   if (!context) return false;
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (context == g_reserved && !context->isValid() && screen) {
+  if (IsReserved(context) && !context->isValid() && screen) {
     // Made before there was a screen to take.
     context->setScreen(screen);
     context->setFormat(QSurfaceFormat::defaultFormat());

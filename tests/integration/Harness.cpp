@@ -27,7 +27,8 @@
 #include "browser/BrowserClientBase.h"
 #include "build_config.h"
 #include "edition/Edition.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtRuntime.h"
 #include "game/VexaGameView.h"
 #include "platform/QtDesktop.h"
@@ -242,6 +243,10 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu
 CVexaClientDlg* Portal() { return S().portal; }
 
 Engine& TheEngine() { return *S().app->GetEngine(); }
+
+QtEngine& TheQtEngine() { return dynamic_cast<QtEngine&>(TheEngine()); }
+
+int LiveViews() { return TheQtEngine().LiveViews(); }
 
 BrowserView* ViewOf(QWidget* window) {
   if (!window) return nullptr;

@@ -16,6 +16,8 @@ class QWidget;
 // One engine per test process: the harness starts the demo site, then the
 // program through its own start-up (CVexaClientApp::InitInstance) with a
 // desktop that records and answers, and the tests drive its portal.
+class QtEngine;
+
 namespace harness {
 
 // Runs the tests; `extraEngineArgs` go on the program's own command line.
@@ -26,6 +28,10 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs = {}, bool wi
 CVexaClientDlg* Portal();
 // The program's engine.
 Engine& TheEngine();
+// The engine as built here, with its profile and its count of live views.
+QtEngine& TheQtEngine();
+// Live browser views, spares aside.
+int LiveViews();
 BrowserView* PortalView();
 VexaGameView* LatestGameWindow();
 // Waits until a game window is on screen (it shows once its page has

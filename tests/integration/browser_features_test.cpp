@@ -12,7 +12,9 @@
 
 #include "Harness.h"
 #include "browser/DownloadRules.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -48,8 +50,8 @@ class BrowserFeaturesTest : public ::testing::TestWithParam<Target> {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w->windowTitle() == QStringLiteral("DevTools")) w->close();
     }
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && !DevToolsWindow(); }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0 && !DevToolsWindow(); }));
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }

@@ -17,8 +17,10 @@
 
 #include "Harness.h"
 #include "browser/DownloadRules.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtDownloads.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -52,8 +54,8 @@ bool SamePayload(const QByteArray& bytes) {
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && !ProgressWindow(); }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0 && !ProgressWindow(); }));
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
@@ -112,8 +114,8 @@ TEST_F(DownloadTest, OnlyADownloadTheUserStartedIsOffered) {
     // Nothing half-written either way.
     EXPECT_TRUE(WaitFor([&] { return FilesIn(Downloads()).isEmpty(); }))
         << FilesIn(Downloads()).join(QLatin1Char(' ')).toStdString();
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   }
 }
 

@@ -10,7 +10,8 @@
 #include "browser/NavigationRules.h"
 #include "browser/VexaGameSimleClient.h"
 #include "edition/Edition.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
@@ -40,8 +41,8 @@ QStringList TracesBesidesPaints() {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
     }
@@ -87,15 +88,15 @@ TEST_F(GameTest, GameWindowCoversTheWorkAreaWithItsTitleStrip) {
   // The game page's own navigation wrote the play trace.
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
 
-  game->OnTitleBarCommand(20001);
+  game->OnTitleBarCommand(kGameCloseCommand);
   EXPECT_TRUE(TraceSeen(QStringLiteral("CCorvanClientDlg----------------------------20001\n")));
   EXPECT_TRUE(Portal()->isVisible());
   EXPECT_EQ(Portal()->pos(), portalPos);
-  EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  EXPECT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
 }
 
 TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
-  const int viewsBefore = BrowserView::LiveCount();
+  const int viewsBefore = LiveViews();
   ASSERT_TRUE(HoverElement(PortalView(), QStringLiteral("game12")));
   ASSERT_TRUE(WaitFor([] { return Portal()->SpareGameWindow() != nullptr; }));
   VexaGameView* spare = Portal()->SpareGameWindow();
@@ -105,8 +106,8 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
   const qint64 pid = spareView->page()->renderProcessPid();
   // Made ahead of time: hidden, not a game window yet, nothing written.
   EXPECT_FALSE(spare->isVisible());
-  EXPECT_EQ(VexaGameView::LiveCount(), 0);
-  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
+  EXPECT_EQ(Portal()->OpenGameWindows(), 0);
+  EXPECT_EQ(LiveViews(), viewsBefore);
   // The portal may still be repainting: the last test showed it again.
   EXPECT_TRUE(TracesBesidesPaints().isEmpty()) << TracesBesidesPaints().join(QString()).toStdString();
 
@@ -125,16 +126,15 @@ TEST_F(GameTest, AGameLinkUnderThePointerPreparesTheWindowTheClickOpens) {
   EXPECT_EQ(ViewOf(game)->page()->renderProcessPid(), pid);
   EXPECT_EQ(game->findChild<QLabel*>(QStringLiteral("title"))->text(),
             GameTitleText(BuildEdition(), kGame12));
-  EXPECT_EQ(VexaGameView::LiveCount(), 1);
-  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore + 1);
+  EXPECT_EQ(Portal()->OpenGameWindows(), 1);
+  EXPECT_EQ(LiveViews(), viewsBefore + 1);
   EXPECT_FALSE(Portal()->isVisible());
   // The same lines as a window made on the click: the game page's own rule.
   EXPECT_TRUE(TraceSeen(kPlayFoundTrace));
   EXPECT_FALSE(TraceSeen(kPlayNotFoundTrace));
 
-  game->OnTitleBarCommand(20001);
-  EXPECT_TRUE(
-      WaitFor([&] { return VexaGameView::LiveCount() == 0 && BrowserView::LiveCount() == viewsBefore; }));
+  game->OnTitleBarCommand(kGameCloseCommand);
+  EXPECT_TRUE(WaitFor([&] { return Portal()->OpenGameWindows() == 0 && LiveViews() == viewsBefore; }));
 }
 
 TEST_F(GameTest, BackNeverLeavesTheGameForTheBlankPageOfAWindowMadeAheadOfTime) {
@@ -162,8 +162,8 @@ TEST_F(GameTest, BackNeverLeavesTheGameForTheBlankPageOfAWindowMadeAheadOfTime) 
   // A round trip through the renderer after the input: a navigation would have started.
   EXPECT_EQ(RunJs(view, QStringLiteral("location.href")).toString(), gameUrl);
   EXPECT_EQ(UrlOf(view), gameUrl);
-  game->OnTitleBarCommand(20001);
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  game->OnTitleBarCommand(kGameCloseCommand);
+  ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
 }
 
 TEST_F(GameTest, TheGameWindowTakesThePortalsPlaceAtOnce) {
@@ -185,8 +185,8 @@ TEST_F(GameTest, TheGameWindowTakesThePortalsPlaceAtOnce) {
     EXPECT_FALSE(Portal()->isVisible());
     EXPECT_TRUE(game->isVisible());
     EXPECT_TRUE(WaitFor([&] { return ViewOf(game) && ViewOf(game)->isVisible(); }, 5000));
-    game->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }));
+    game->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0 && Portal()->isVisible(); }));
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(GameTest, CloseRequestFromTheWindowSystemActsLikeTheCloseButton) {
   VexaGameView* game = OpenGame();
   ASSERT_NE(game, nullptr);
   game->close();
-  EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  EXPECT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   EXPECT_TRUE(Portal()->isVisible());
 }
 
@@ -310,8 +310,8 @@ TEST_F(GameTest, EachOpeningMakesAFreshWindowAndClient) {
   VexaGameView* first = OpenGame(QStringLiteral("game12"));
   ASSERT_NE(first, nullptr);
   std::weak_ptr<VexaGameSimleClient> firstClient = first->m_client;
-  first->OnTitleBarCommand(20001);
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  first->OnTitleBarCommand(kGameCloseCommand);
+  ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   // The client goes with its window and browser.
   EXPECT_TRUE(WaitFor([&] { return firstClient.expired(); }));
 
@@ -323,16 +323,16 @@ TEST_F(GameTest, EachOpeningMakesAFreshWindowAndClient) {
 }
 
 TEST_F(GameTest, ManyOpenCloseCyclesLeaveNothingBehind) {
-  const int viewsBefore = BrowserView::LiveCount();
+  const int viewsBefore = LiveViews();
   for (int i = 0; i < 50; ++i) {
     Portal()->OpenGameWindow(kGame12);
     VexaGameView* game = WaitForGameWindow();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(WaitFor([&] { return UrlOf(ViewOf(game)) == kGame12 + QStringLiteral("?v=2"); }));
-    game->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    game->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   }
-  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
+  EXPECT_EQ(LiveViews(), viewsBefore);
   EXPECT_TRUE(Portal()->isVisible());
 }
 
@@ -340,7 +340,7 @@ TEST_F(GameTest, HiddenPortalCanOpenASecondGameWindow) {
   VexaGameView* first = OpenGame();
   ASSERT_NE(first, nullptr);
   RunJs(PortalView(), QStringLiteral("document.getElementById('game13').click(); true"));
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 2; }));
+  ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 2; }));
   EXPECT_TRUE(first->isVisible());
 }
 

@@ -10,7 +10,9 @@
 
 #include "Harness.h"
 #include "build_config.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -41,8 +43,8 @@ QString Js(BrowserView* view, const QString& code) { return RunJs(view, code, 30
 class GamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   }
 
   // A game window on the arcade page, on screen, its page loaded.
@@ -180,8 +182,8 @@ TEST_F(GamesTest, AGameOpenedWhileItsWindowsBlankPageLoadsIsReportedLoaded) {
       << loaded.join(' ').toStdString();
   EXPECT_TRUE(UrlOf(view).startsWith(Arcade()));
   EXPECT_TRUE(WaitFor([&] { return game->isVisible(); }));
-  game->OnTitleBarCommand(20001);
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  game->OnTitleBarCommand(kGameCloseCommand);
+  ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
 }
 
 }  // namespace

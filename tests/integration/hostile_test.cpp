@@ -14,8 +14,10 @@
 
 #include "Harness.h"
 #include "browser/NavigationRules.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "game/GameWindowRules.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -67,8 +69,8 @@ bool LoopTurns(int ms) {
 }
 
 void CloseGameWindows() {
-  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-  WaitFor([] { return VexaGameView::LiveCount() == 0; });
+  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+  WaitFor([] { return Portal()->OpenGameWindows() == 0; });
 }
 
 QList<QWidget*> VisibleTopLevels() {
@@ -89,7 +91,7 @@ struct Seen {
 
 Seen Now(BrowserView* view) {
   return {OutsideOpens().size(), TraceCount(kRefusedTrace), TraceCount(kPopupFoldedTrace),
-          VexaGameView::LiveCount(), UrlOf(view)};
+          Portal()->OpenGameWindows(), UrlOf(view)};
 }
 
 // Scripts run from addresses below mark the page.
@@ -138,7 +140,7 @@ class HostileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CloseGameWindows();
-    ASSERT_EQ(VexaGameView::LiveCount(), 0);
+    ASSERT_EQ(Portal()->OpenGameWindows(), 0);
     Portal()->show();
     if (!Answers(PortalView(), 5000)) RestartPortalRenderer();
     if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
@@ -190,19 +192,19 @@ TEST_P(GameLinkStormTest, AtMostFourGameWindowsAndTheRestRefused) {
   int most = 0;
   const bool allDecided = WaitFor(
       [&] {
-        most = qMax(most, VexaGameView::LiveCount());
+        most = qMax(most, Portal()->OpenGameWindows());
         return most > 0 && TraceCount(kTooManyTrace) >= c.timedRequests - kMaxGameWindows;
       },
       180000);
   // The portal's page answers once its click handler's loop is over.
   EXPECT_TRUE(Answers(PortalView(), 60000));
   EXPECT_TRUE(LoopTurns(5000));
-  most = qMax(most, VexaGameView::LiveCount());
+  most = qMax(most, Portal()->OpenGameWindows());
   EXPECT_TRUE(allDecided) << TraceCount(kTooManyTrace) << " refusals";
   EXPECT_LE(most, kMaxGameWindows);
   // Refused only when full, and each refusal traced.
   if (TraceCount(kTooManyTrace) > 0) {
-    EXPECT_EQ(VexaGameView::LiveCount(), kMaxGameWindows);
+    EXPECT_EQ(Portal()->OpenGameWindows(), kMaxGameWindows);
   }
   if (c.timedRequests > 0) {
     EXPECT_EQ(TraceCount(kTooManyTrace), c.timedRequests - kMaxGameWindows);
@@ -211,7 +213,7 @@ TEST_P(GameLinkStormTest, AtMostFourGameWindowsAndTheRestRefused) {
     EXPECT_TRUE(Answers(ViewOf(g), 15000)) << g->m_strUrl.toStdString();
   // Closing them all brings the portal back.
   CloseGameWindows();
-  EXPECT_EQ(VexaGameView::LiveCount(), 0);
+  EXPECT_EQ(Portal()->OpenGameWindows(), 0);
   EXPECT_TRUE(Portal()->isVisible());
 }
 
@@ -260,7 +262,7 @@ TEST_F(HostileTest, PopupStormFoldsIntoThePortalWhichStaysUsable) {
   EXPECT_EQ(TraceCount(kPopupTrace), 0);
   for (QWidget* w : VisibleTopLevels())
     EXPECT_TRUE(shownBefore.contains(w)) << "a new window: " << w->metaObject()->className();
-  EXPECT_EQ(BrowserView::LiveCount(), 1);
+  EXPECT_EQ(LiveViews(), 1);
 }
 
 // ---- overlong addresses ----
@@ -377,7 +379,7 @@ TEST_F(HostileTest, OddAddressesPassTheNavigationRulesWithoutHarm) {
       EXPECT_TRUE(LoopTurns(5000)) << c.name << ' ' << routeName;
       EXPECT_TRUE(Answers(view, 15000)) << c.name << ' ' << routeName;
       ExpectOnlyPlainWebAddressesLeft();
-      EXPECT_LE(VexaGameView::LiveCount(), kMaxGameWindows);
+      EXPECT_LE(Portal()->OpenGameWindows(), kMaxGameWindows);
     }
   }
   for (const QString& n : notes) std::printf("[ NOTE     ] %s\n", qPrintable(n));

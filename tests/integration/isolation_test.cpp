@@ -22,7 +22,8 @@
 
 #include "Harness.h"
 #include "build_config.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtRequestGuard.h"
 
 using namespace harness;

@@ -14,8 +14,10 @@
 #include "Harness.h"
 #include "browser/CredentialStore.h"
 #include "browser/LoginCheck.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtRuntime.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 #include "renderer/BridgeGate.h"
@@ -52,8 +54,8 @@ class LoginTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
     ASSERT_TRUE(LoadAndWait(PortalView(), kLogin));
     // The player clicks in the page, as before a login: its boxes (the
     // bridge's answers) may come again whatever the case before left.

@@ -13,8 +13,10 @@
 #include "browser/VexaSimleClient.h"
 #include "edition/Edition.h"
 #include "engine/Runtime.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtRuntime.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "platform/ArtCache.h"
 #include "portal/CVexaClientDlg.h"
@@ -31,8 +33,8 @@ class PortalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Every case starts on the mini page with the portal showing.
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    WaitFor([] { return VexaGameView::LiveCount() == 0; });
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    WaitFor([] { return Portal()->OpenGameWindows() == 0; });
     Portal()->show();
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
@@ -262,17 +264,17 @@ TEST_F(PortalTest, DebuggingEndpointListsThePortalPage) {
 }
 
 TEST_F(PortalTest, SecondRuntimeStartUpChangesNothing) {
-  QWebEngineProfile* before = GlobalProfile();
+  QWebEngineProfile* before = TheQtEngine().Profile();
   const QByteArray debug = qgetenv("QTWEBENGINE_REMOTE_DEBUGGING");
   const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   RuntimeSettings other;
   other.remote_debugging_port = 9999;
   other.cache_path = QStringLiteral("/tmp/elsewhere");
   EXPECT_FALSE(TheEngine().Start(other));
-  EXPECT_EQ(GlobalProfile(), before);
+  EXPECT_EQ(TheQtEngine().Profile(), before);
   EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), debug);
   EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
-  EXPECT_EQ(GlobalProfile()->persistentStoragePath(), CachePathFor(QDir::homePath()));
+  EXPECT_EQ(TheQtEngine().Profile()->persistentStoragePath(), CachePathFor(QDir::homePath()));
 }
 
 TEST_F(PortalTest, CacheFolderIsPrivateToTheUser) {

@@ -13,7 +13,9 @@
 
 #include "Harness.h"
 #include "browser/RecoveryRules.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -25,14 +27,15 @@ const QString kMini = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("
 const QString kGame12 = (QStringLiteral("http://") + OrvlHost() + QStringLiteral("/mini/play/9112"));
 
 void CloseGameWindows() {
-  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
+  for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
 }
 
 // Follows the portal page's game link and waits for the game page.
 VexaGameView* OpenGameFromPortal() {
-  const int before = VexaGameView::LiveCount();
+  const int before = Portal()->OpenGameWindows();
   RunJs(PortalView(), QStringLiteral("document.getElementById('game12').click(); true"));
-  if (!WaitFor([&] { return VexaGameView::LiveCount() == before + 1 && LatestGameWindow(); })) return nullptr;
+  if (!WaitFor([&] { return Portal()->OpenGameWindows() == before + 1 && LatestGameWindow(); }))
+    return nullptr;
   VexaGameView* game = LatestGameWindow();
   BrowserView* view = ViewOf(game);
   if (!WaitFor([&] { return UrlOf(view) == kGame12 + QStringLiteral("?v=2") && PageReady(view); }))
@@ -78,7 +81,7 @@ class RendererCrashTest : public ::testing::TestWithParam<Target> {
  protected:
   void SetUp() override {
     CloseGameWindows();
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
     Portal()->show();
     // A page a previous case left down comes back by the user's reload,
     // which also re-arms the automatic one.
@@ -226,7 +229,7 @@ TEST_P(RendererCrashTest, EveryUserReloadBringsADownPageBackAndReArms) {
   EXPECT_EQ(RunJs(m_view, QStringLiteral("1+1")).toInt(), 2);
   // Still usable: a game link still opens a game window from the portal.
   CloseGameWindows();
-  ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   EXPECT_NE(OpenGameFromPortal(), nullptr);
 }
 
@@ -246,7 +249,7 @@ class BrokenServerTest : public ::testing::TestWithParam<BadServer> {
  protected:
   void SetUp() override {
     CloseGameWindows();
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
     Portal()->show();
     if (UrlOf(PortalView()) != kMini || !PageReady(PortalView())) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
@@ -255,7 +258,7 @@ class BrokenServerTest : public ::testing::TestWithParam<BadServer> {
   }
   void TearDown() override {
     CloseGameWindows();
-    WaitFor([] { return VexaGameView::LiveCount() == 0; });
+    WaitFor([] { return Portal()->OpenGameWindows() == 0; });
     // Leaving the page releases the held connection.
     Portal()->show();
     EXPECT_TRUE(LoadAndWait(PortalView(), kMini));

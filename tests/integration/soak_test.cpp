@@ -7,7 +7,9 @@
 
 #include "Harness.h"
 #include "browser/VexaGameSimleClient.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
+#include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
 #include "portal/CVexaClientDlg.h"
 
@@ -68,8 +70,8 @@ bool ShowsLoaded(BrowserView* view, const QString& url) {
 class SoakTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+    for (VexaGameView* g : Portal()->findChildren<VexaGameView*>()) g->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
     Portal()->show();
     if (UrlOf(PortalView()) != kMini) {
       ASSERT_TRUE(LoadAndWait(PortalView(), kMini));
@@ -82,8 +84,8 @@ class SoakTest : public ::testing::Test {
 // The real path each time: the portal page's game link, the game page, the
 // close button, the portal back.
 TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
-  const int viewsBefore = BrowserView::LiveCount();
-  const int gamesBefore = VexaGameView::LiveCount();
+  const int viewsBefore = LiveViews();
+  const int gamesBefore = Portal()->OpenGameWindows();
   const QString gameUrl = kGame12 + QStringLiteral("?v=2");
   std::vector<std::weak_ptr<VexaGameSimleClient>> clients;
   qint64 baseline = -1;
@@ -95,8 +97,8 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
     ASSERT_TRUE(ShowsLoaded(ViewOf(game), gameUrl)) << "cycle " << cycle;
     clients.push_back(game->m_client);
 
-    game->OnTitleBarCommand(20001);
-    ASSERT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0 && Portal()->isVisible(); }))
+    game->OnTitleBarCommand(kGameCloseCommand);
+    ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0 && Portal()->isVisible(); }))
         << "cycle " << cycle;
 
     const qint64 rss = RssKib();
@@ -104,9 +106,9 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
     if (cycle == kBaselineCycle) baseline = rss;
   }
 
-  EXPECT_EQ(VexaGameView::LiveCount(), gamesBefore);
-  EXPECT_TRUE(WaitFor([&] { return BrowserView::LiveCount() == viewsBefore; }))
-      << BrowserView::LiveCount() << " views, " << viewsBefore << " before";
+  EXPECT_EQ(Portal()->OpenGameWindows(), gamesBefore);
+  EXPECT_TRUE(WaitFor([&] { return LiveViews() == viewsBefore; }))
+      << LiveViews() << " views, " << viewsBefore << " before";
   int held = 0;
   WaitFor([&] {
     held = 0;
@@ -126,7 +128,7 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
 }
 
 TEST_F(SoakTest, HomeCommandCyclesReturnToTheMiniPage) {
-  const int viewsBefore = BrowserView::LiveCount();
+  const int viewsBefore = LiveViews();
   qint64 baseline = -1;
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     ASSERT_TRUE(LoadAndWait(PortalView(), kStatic)) << "cycle " << cycle;
@@ -137,8 +139,8 @@ TEST_F(SoakTest, HomeCommandCyclesReturnToTheMiniPage) {
     RssLog::Get().Add(kCycles + cycle, rss);
     if (cycle == kBaselineCycle) baseline = rss;
   }
-  EXPECT_EQ(BrowserView::LiveCount(), viewsBefore);
-  EXPECT_EQ(VexaGameView::LiveCount(), 0);
+  EXPECT_EQ(LiveViews(), viewsBefore);
+  EXPECT_EQ(Portal()->OpenGameWindows(), 0);
   EXPECT_TRUE(Portal()->isVisible());
 
   const qint64 last = RssKib();

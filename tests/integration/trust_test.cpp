@@ -6,7 +6,8 @@
 #include "Harness.h"
 #include "browser/HandOverRules.h"
 #include "edition/Edition.h"
-#include "engine/qt/QtBrowser.h"
+#include "engine/qt/BrowserPage.h"
+#include "engine/qt/BrowserView.h"
 #include "portal/CVexaClientDlg.h"
 
 using namespace harness;

@@ -8,32 +8,21 @@
 
 namespace {
 
-TEST(PortalButtons, TableInCreationOrder) {
-  struct Expected {
-    int id, left, top, right, bottom, normal, pressed;  // right and bottom exclusive
-  };
-  const std::vector<Expected> expected = {
-      {10005, 1058, 71, 1102, 100, 129, 130}, {10006, 1000, 71, 1044, 100, 133, 134},
-      {10007, 981, 115, 1110, 156, 139, 140}, {10009, 851, 115, 979, 156, 131, 132},
-      {10011, 175, 115, 306, 156, 135, 136},  {10008, 307, 115, 437, 156, 137, 138},
-      {10012, 925, 602, 1001, 623, 169, 170}, {10013, 1006, 602, 1082, 623, 167, 168},
-  };
-  ASSERT_EQ(kPortalButtons.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
+// The table's own shape: what a copy of it in a test could not show.
+TEST(PortalButtons, EachCommandHasOneButtonInsideThePortalAndNoneOverlap) {
+  std::set<int> ids;
+  for (size_t i = 0; i < kPortalButtons.size(); ++i) {
     const PortalButtonSpec& b = kPortalButtons[i];
-    const Expected& e = expected[i];
-    SCOPED_TRACE(e.id);
-    EXPECT_EQ(b.id, e.id);
-    EXPECT_EQ(b.rect.left(), e.left);
-    EXPECT_EQ(b.rect.top(), e.top);
-    EXPECT_EQ(b.rect.width(), e.right - e.left);
-    EXPECT_EQ(b.rect.height(), e.bottom - e.top);
-    EXPECT_EQ(b.normalBitmap, e.normal);
-    EXPECT_EQ(b.pressedBitmap, e.pressed);
-    EXPECT_TRUE(QRect(0, 0, 1200, 700).contains(b.rect)) << "inside the portal";
+    SCOPED_TRACE(b.id);
+    EXPECT_TRUE(ids.insert(b.id).second) << "one row per command";
     EXPECT_GE(b.id, kPortalFirstCommand);
     EXPECT_LE(b.id, kPortalLastCommand);
-    EXPECT_NE(b.id, 10010);
+    EXPECT_TRUE(QRect(0, 0, 1200, 700).contains(b.rect)) << "inside the portal";
+    EXPECT_NE(b.normalBitmap, b.pressedBitmap);
+    EXPECT_NE(b.action, PortalAction::None);
+    EXPECT_EQ(b.page != nullptr, b.action == PortalAction::OpenPage || b.action == PortalAction::Home);
+    for (size_t k = i + 1; k < kPortalButtons.size(); ++k)
+      EXPECT_FALSE(b.rect.intersects(kPortalButtons[k].rect)) << kPortalButtons[k].id;
   }
 }
 

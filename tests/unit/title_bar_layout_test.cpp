@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "edition/Edition.h"
 #include "game/TitleBarLayout.h"
 #include "qt_print.h"
@@ -7,29 +9,24 @@
 namespace {
 
 TEST(TitleBar, ButtonsKeepTheirDistanceFromTheRightEdge) {
-  struct Expected {
-    int id, leftFromRight, top, rightFromRight, bottom, normal, pressed;
-  };
-  const std::vector<Expected> expected = {
-      {20001, 31, 1, 3, 28, 146, 145},    {20003, 63, 1, 33, 28, 153, 152},
-      {20005, 166, 6, 128, 24, 162, 163}, {20006, 206, 6, 168, 24, 147, 148},
-      {20007, 246, 6, 208, 24, 160, 161}, {20008, 286, 6, 248, 24, 156, 157},
-      {20009, 326, 6, 288, 24, 158, 159},
-  };
-  ASSERT_EQ(kTitleButtons.size(), expected.size());
-  for (const int width : {1920, 1366, 800}) {
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const Expected& e = expected[i];
-      SCOPED_TRACE(testing::Message() << e.id << " at width " << width);
-      EXPECT_EQ(kTitleButtons[i].id, e.id);
-      EXPECT_EQ(kTitleButtons[i].normalBitmap, e.normal);
-      EXPECT_EQ(kTitleButtons[i].pressedBitmap, e.pressed);
-      const QRect r = TitleButtonRect(kTitleButtons[i], width);
-      EXPECT_EQ(r.left(), width - e.leftFromRight);
-      EXPECT_EQ(r.x() + r.width(), width - e.rightFromRight);  // exclusive right edge
-      EXPECT_EQ(r.top(), e.top);
-      EXPECT_EQ(r.y() + r.height(), e.bottom);
+  std::set<int> ids;
+  for (size_t i = 0; i < kTitleButtons.size(); ++i) {
+    const TitleButtonSpec& b = kTitleButtons[i];
+    SCOPED_TRACE(b.id);
+    EXPECT_TRUE(ids.insert(b.id).second) << "one row per command";
+    EXPECT_NE(b.normalBitmap, 0);
+    const QRect wide = TitleButtonRect(b, 1920);
+    for (const int width : {1366, 800}) {
+      const QRect r = TitleButtonRect(b, width);
+      EXPECT_EQ(r.translated(1920 - width, 0), wide) << "at width " << width;
+      EXPECT_TRUE(QRect(0, 0, width, kTitleStripHeight).contains(r)) << "in the strip at width " << width;
     }
+    for (size_t k = i + 1; k < kTitleButtons.size(); ++k)
+      EXPECT_FALSE(wide.intersects(TitleButtonRect(kTitleButtons[k], 1920))) << kTitleButtons[k].id;
+  }
+  for (const TitleButtonSpec& c : kButtonlessGameCommands) {
+    EXPECT_TRUE(ids.insert(c.id).second) << c.id;
+    EXPECT_EQ(c.normalBitmap, 0) << c.id;
   }
   // Sizes as drawn: close 28 x 27, minimise 30 x 27, text buttons 38 x 18.
   EXPECT_EQ(TitleButtonRect(kTitleButtons[0], 1000).size(), QSize(28, 27));

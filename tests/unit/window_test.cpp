@@ -53,8 +53,7 @@ class WindowTest : public testing::Test {
     portal->StartBrowser();
   }
   void TearDown() override {
-    delete portal;
-    WaitFor([] { return VexaGameView::LiveCount() == 0; });
+    delete portal;  // its game windows with it
   }
 
   // The portal's own browser, as the engine made it.
@@ -62,9 +61,9 @@ class WindowTest : public testing::Test {
 
   // A game link followed in the portal's page, as the engine reports it.
   VexaGameView* FollowGameLink(const QString& url) {
-    const int before = VexaGameView::LiveCount();
+    const int before = portal->OpenGameWindows();
     EXPECT_TRUE(portal->m_client->OnBeforeBrowse(PortalBrowser(), url, true, true, false));
-    if (!WaitFor([&] { return VexaGameView::LiveCount() > before; })) return nullptr;
+    if (!WaitFor([&] { return portal->OpenGameWindows() > before; })) return nullptr;
     for (VexaGameView* game : GameWindows(portal)) {
       if (game->m_strUrl == url) return game;
     }
@@ -98,7 +97,7 @@ TEST_F(WindowTest, AGameLinkOpensAGameWindowThatTakesThePortalsPlace) {
   const QString link = GameLink(1001);
   VexaGameView* game = FollowGameLink(link);
   ASSERT_NE(game, nullptr);
-  EXPECT_EQ(VexaGameView::LiveCount(), 1);
+  EXPECT_EQ(portal->OpenGameWindows(), 1);
   EXPECT_EQ(game->m_strUrl, link);
   ASSERT_EQ(engine.made.size(), 2u);
   EXPECT_EQ(engine.made[1].parent, game);
@@ -113,15 +112,15 @@ TEST_F(WindowTest, AGameLinkOpensAGameWindowThatTakesThePortalsPlace) {
   EXPECT_FALSE(portal->isVisible());
   EXPECT_TRUE(game->isVisible());
   // Closing it brings the portal back; nothing is left.
-  game->OnTitleBarCommand(20001);
+  game->OnTitleBarCommand(kGameCloseCommand);
   EXPECT_TRUE(portal->isVisible());
-  EXPECT_TRUE(WaitFor([] { return VexaGameView::LiveCount() == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return portal->OpenGameWindows() == 0; }));
   EXPECT_TRUE(WaitFor([&] { return GameWindows(portal).isEmpty(); }));
 }
 
 TEST_F(WindowTest, GameWindowsAreBoundedAgainstAPageAskingInALoop) {
   for (int i = 0; i < kMaxGameWindows + 3; ++i) portal->OpenGameWindow(GameLink(i));
-  EXPECT_EQ(VexaGameView::LiveCount(), kMaxGameWindows);
+  EXPECT_EQ(portal->OpenGameWindows(), kMaxGameWindows);
   EXPECT_EQ(traces.lines.count(QStringLiteral("VexaClient: too many game windows open, request ignored\n")),
             3);
 }
@@ -191,7 +190,7 @@ TEST_F(WindowTest, ARestingPointerMakesOneSpareThatTheNextGameLinkUses) {
   ASSERT_EQ(engine.spares.size(), 1u);
   VexaGameView* spare = portal->SpareGameWindow();
   EXPECT_EQ(engine.spares[0].parent, spare);
-  EXPECT_EQ(VexaGameView::LiveCount(), 0);  // not a game window yet
+  EXPECT_EQ(portal->OpenGameWindows(), 0);  // not a game window yet
   // Still on the link: no second one.
   portal->m_client->OnStatusMessage(PortalBrowser(), GameLink(7));
   PastTheSpareDelay();
@@ -202,7 +201,7 @@ TEST_F(WindowTest, ARestingPointerMakesOneSpareThatTheNextGameLinkUses) {
   EXPECT_EQ(engine.made.size(), 1u);
   EXPECT_EQ(engine.spares[0].browser->mainFrameLoads,
             QStringList{GameBrowserAddress(BuildEdition(), GameLink(7))});
-  EXPECT_EQ(VexaGameView::LiveCount(), 1);
+  EXPECT_EQ(portal->OpenGameWindows(), 1);
   EXPECT_EQ(portal->SpareGameWindow(), nullptr);
 }
 
