@@ -75,7 +75,7 @@ QString BridgeScriptSource(const QString& token, const QString& extensionSource,
   // Strict code keeps a running call's arguments from other scripts.
   const QString call = QStringLiteral(
                            "var ask = window.prompt, stringify = JSON.stringify, parse = JSON.parse,"
-                           " create = Object.create, define = Object.defineProperty, freeze = Object.freeze,"
+                           " create = Object.create, define = Object.defineProperty,"
                            " noPrototype = Object.setPrototypeOf, token = %1;\n"
                            "function call(name, args) {"
                            " var list = noPrototype([], null), message = create(null);"
@@ -98,8 +98,9 @@ QString BridgeScriptSource(const QString& token, const QString& extensionSource,
   for (const QString& h : hosts) hostList.append(h.toLower());
   const QString hostsLiteral = QString::fromUtf8(QJsonDocument(hostList).toJson(QJsonDocument::Compact));
   // The document's origin, not location: an about:blank frame has its creator's.
-  // NativeLogin and app (with its GetId) can be neither replaced nor
-  // redefined, so no page script wraps them to read what they are given.
+  // NativeLogin can be neither replaced nor redefined, so no page script
+  // wraps it to read what it is given. `app` stays the page's to reuse, as a
+  // global of that name often is: its GetId is given nothing.
   return QStringLiteral(
              "if ((function () { try { return %1.indexOf(new URL(self.origin).hostname) >= 0; }"
              " catch (e) { return false; } })()) {\n"
@@ -110,6 +111,5 @@ QString BridgeScriptSource(const QString& token, const QString& extensionSource,
              "ask(token, stringify({op: \"context\"}));\n"
              "define(window, \"NativeLogin\", {enumerable: true,"
              " value: function NativeLogin() { return call(\"NativeLogin\", arguments); }});\n") +
-         extension +
-         QStringLiteral("\ndefine(window, \"app\", {enumerable: true, value: freeze(app)});\n})();\n}");
+         extension + QStringLiteral("\nwindow.app = app;\n})();\n}");
 }

@@ -21,7 +21,7 @@ QString LinkWatchScriptSource(const QString& token) {
              "(function () {\n"
              "\"use strict\";\n"
              "var token = %1, log = console.debug.bind(console);\n"
-             "addEventListener('click', function (e) {\n"
+             "function activated(e) {\n"
              "  if (!e.isTrusted) return;\n"
              "  var path = e.composedPath();\n"
              "  for (var i = 0; i < path.length; i++) {\n"
@@ -30,7 +30,10 @@ QString LinkWatchScriptSource(const QString& token) {
              "    if ((name === 'button' || name === 'input') && n.type === 'submit' && n.form) {\n"
              "      log(token + ' f ' + (n.formAction || n.form.action)); return; }\n"
              "  }\n"
-             "}, true);\n"
+             "}\n"
+             // A middle click opens a link too.
+             "addEventListener('click', activated, true);\n"
+             "addEventListener('auxclick', activated, true);\n"
              "})();\n")
       .arg(JsString(token));
 }

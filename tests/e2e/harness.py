@@ -632,10 +632,10 @@ class Session:
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=SHORT_TIMEOUT, check=True)
         return Screenshot(r.stdout)
 
-    def click(self, x, y):
+    def click(self, x, y, button=1):
         # No --sync: it stalls when the pointer is already there, and the
         # server handles the fake motion before the fake press anyway.
-        self.x("xdotool", "mousemove", str(x), str(y), "click", "1")
+        self.x("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
     def key(self, window, keysym):
         self.x("xdotool", "windowfocus", "--sync", str(window))

@@ -31,7 +31,9 @@ class HandOverTest(h.PortalTestCase):
                 " e.scrollIntoView({block: 'center'}); var r = e.getBoundingClientRect();"
                 " return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; })()")
         left, top, _, _ = h.BROWSER_RECT
-        s.click(left + x, top + y)
+        # The middle button, which opens a link as well (a left click on a
+        # link: ClickSpendingTest).
+        s.click(left + x, top + y, button=2)
         calls = h.wait_until(s.opened, h.SHORT_TIMEOUT, "the link to call the user's browser")
         self.assertEqual(calls, [[OUTSIDE]])
         self.assertTrue(self.launcher.running())

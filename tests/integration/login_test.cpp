@@ -208,11 +208,13 @@ TEST_F(LoginTest, GetIdAnswersAndAlertsInTheMainFrame) {
   EXPECT_TRUE(WaitFor([] { return Alerted(QStringLiteral("Hello, I came from native world.")); }));
   // The wrapper calls the native function without arguments.
   EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId(0)")).toString(), QStringLiteral("asdasd"));
-  // No script replaces or redefines the functions, nor deletes them.
-  RunJs(PortalView(), QStringLiteral("window.NativeLogin = null; app.GetId = null; window.app = null;"
-                                     "delete window.NativeLogin; true"));
-  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof NativeLogin + ' ' + typeof app.GetId")).toString(),
-            QStringLiteral("function function"));
+  // No script replaces, redefines or deletes NativeLogin; `app` is a common
+  // global name, which a page may take for its own.
+  RunJs(PortalView(), QStringLiteral("window.NativeLogin = null; delete window.NativeLogin;"
+                                     "try { Object.defineProperty(window, 'NativeLogin', {value: 1}); }"
+                                     " catch (e) {} var app = {own: true}; true"));
+  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("typeof NativeLogin + ' ' + app.own")).toString(),
+            QStringLiteral("function true"));
 }
 
 TEST_F(LoginTest, OtherHostsFramesAndPopUpsAreRefusedWhileThePublisherLogsIn) {
@@ -297,7 +299,6 @@ TEST_F(LoginTest, AFrameThatHooksThePublisherPageSeesNothingOfALogin) {
             QStringLiteral("{\"prompt\":true,\"alert\":true,\"stringify\":true,\"parse\":true,"
                            "\"create\":true,\"defineProperty\":true,\"map\":true,\"call\":true}"));
   EXPECT_FALSE(RunJs(PortalView(), frame + QStringLiteral(".replacedLogin")).toBool());
-  EXPECT_EQ(RunJs(PortalView(), QStringLiteral("app.GetId()")).toString(), QStringLiteral("asdasd"));
 
   EXPECT_EQ(Login(PortalView(), QStringLiteral("alice"), kPassword).toInt(), 0);
   ASSERT_TRUE(WaitFor([] { return TraceSeen(kLoginOkTrace); }));
