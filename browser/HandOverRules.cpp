@@ -1,5 +1,7 @@
 #include "browser/HandOverRules.h"
 
+#include "browser/RecentTimes.h"
+
 bool FollowsUserInput(qint64 lastInputMs, qint64 lastHandOverMs, qint64 nowMs) {
   if (lastInputMs < 0 || lastInputMs > nowMs) return false;
   if (nowMs - lastInputMs > kUserGestureMs) return false;
@@ -7,7 +9,7 @@ bool FollowsUserInput(qint64 lastInputMs, qint64 lastHandOverMs, qint64 nowMs) {
 }
 
 bool HandOverBudgetLeft(QList<qint64>& recentMs, qint64 nowMs) {
-  recentMs.removeIf([nowMs](qint64 t) { return t > nowMs || nowMs - t >= kHandOverBudgetMs; });
+  KeepRecent(recentMs, nowMs, kHandOverBudgetMs);
   return recentMs.size() < kHandOversPerMinute;
 }
 

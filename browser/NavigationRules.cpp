@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "browser/RecentTimes.h"
 #include "edition/Edition.h"
 
 PortalNavigation DecidePortalNavigation(int nEdition, const QString& url) {
@@ -34,7 +35,7 @@ bool PopupFoldsIntoBrowser(WindowDisposition disposition) {
 }
 
 qint64 FoldedLoadWaitMs(QList<qint64>& recentMs, qint64 nowMs) {
-  recentMs.removeIf([nowMs](qint64 t) { return t > nowMs || nowMs - t >= kFoldedLoadWindowMs; });
+  KeepRecent(recentMs, nowMs, kFoldedLoadWindowMs);
   if (recentMs.size() < kFoldedLoadsPerSecond) {
     recentMs.append(nowMs);
     return 0;
