@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "engine/ScriptText.h"
+
 namespace {
 
 ScriptValue DecodeValue(const QJsonValue& v) {
@@ -28,10 +30,6 @@ ScriptValue DecodeValue(const QJsonValue& v) {
     out.type = ScriptValue::Type::Object;
   }
   return out;
-}
-
-QString JsString(const QString& s) {
-  return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 }  // namespace

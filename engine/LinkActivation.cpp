@@ -1,13 +1,8 @@
 #include "engine/LinkActivation.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "engine/ScriptText.h"
 
 namespace {
-
-QString JsString(const QString& s) {
-  return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
 
 QUrl WithoutFragment(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
 
