@@ -22,7 +22,8 @@ namespace {
 QString EngineUrlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
 const QString kDialogsSilencedTrace = QStringLiteral(
-    "VexaClient: the page opened box after box; its further boxes are suppressed until it navigates\n");
+    "VexaClient: the page opened box after box; its further boxes are suppressed until the player presses a "
+    "key or button in it, or it asks for none for a minute\n");
 
 WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type) {
   switch (type) {
@@ -104,8 +105,9 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
     Trace(kRefusedOutsideTrace);
     return;
   }
+  // Every view's engine has its guard; without one nothing is let through.
   const QtRequestGuard* guard = m_view->Parts().guard;
-  if (guard ? !guard->Allows(asked) : !AllowWebRequest(asked)) {
+  if (!guard || !guard->Allows(asked)) {
     Trace(kRefusedLocalRequestTrace);
     return;
   }

@@ -14,7 +14,8 @@ import re
 import harness as h
 
 REFUSED = b"VexaClient: refused to hand a non-web address to the system browser\n"
-SILENCED = b"VexaClient: the page opened box after box; its further boxes are suppressed until it navigates\n"
+SILENCED = (b"VexaClient: the page opened box after box; its further boxes are suppressed until the player "
+            b"presses a key or button in it, or it asks for none for a minute\n")
 # The page's own boxes are titled with its host.
 BOX_NAME = re.escape(h.WEB_HOST)
 
