@@ -119,7 +119,6 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
   qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(QCoreApplication::applicationFilePath()));
   InitArtResources();
   if (!m_desktop) m_desktop = std::make_unique<QtDesktop>();
-  m_engine = std::make_unique<QtEngine>(*m_desktop, std::make_shared<VexaCefRender>(m_desktop.get()));
   // As a confirmed close: the loop ends, and the views and the profile go in
   // order (the destructor), so that the engine writes cookies and storage.
   InstallExitSignals([] {
@@ -127,9 +126,14 @@ int CVexaClientApp::InitInstance(int& argc, char** argv) {
     QCoreApplication::exit(0);
   });
   Trace(DirectoryTraceText(QCoreApplication::applicationFilePath()));
+  // The engine's settings, once; the portal starts the engine with them.
+  const RuntimeSettings settings = PortalRuntimeSettings(QDir::homePath());
   // One launcher per profile: a second one hands over to the first and ends.
-  if (!ClaimProfileOrHandOver(*m_desktop, PortalRuntimeSettings(QDir::homePath()).cache_path)) return 0;
-  m_pMainWnd = new CVexaClientDlg(*m_engine, *m_desktop);
+  std::optional<ProfileClaim> profile = ClaimProfileOrHandOver(*m_desktop, settings.cache_path);
+  if (!profile) return 0;
+  m_engine = std::make_unique<QtEngine>(*m_desktop, std::make_shared<VexaCefRender>(m_desktop.get()),
+                                        std::move(*profile));
+  m_pMainWnd = new CVexaClientDlg(*m_engine, *m_desktop, settings);
   const bool ok = m_pMainWnd->OnInitDialog();
   if (ok) m_pMainWnd->show();
   return ok ? 1 : 0;

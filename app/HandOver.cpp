@@ -96,15 +96,15 @@ bool AskRunningLauncherToRaise(const QString& socketPath, int timeoutMs) {
   return answer == QByteArray(kRaisedAnswer);
 }
 
-bool ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath) {
+std::optional<ProfileClaim> ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath) {
   const ProfileClaim claim = ClaimProfileFolder(cachePath);
   if (claim.state == ProfileState::Ready) Listen(HandOverSocketPath(claim.path));
-  if (claim.state != ProfileState::InUse) return true;
+  if (claim.state != ProfileState::InUse) return claim;
   if (AskRunningLauncherToRaise(HandOverSocketPath(claim.path), kAnswerWithinMs)) {
     Trace(kHandedOverTrace);
-    return false;
+    return std::nullopt;
   }
   Trace(kNotHandedOverTrace);
   ShowMessageBox(desktop, NoticeBox(nullptr, kAlreadyRunningText, MessageBoxButtons::Ok));
-  return false;
+  return std::nullopt;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "platform/ProfileFolder.h"
 
 class Desktop;
 
-// Takes the profile at `cachePath` for this launcher. When another launcher
+// Takes the profile at `cachePath` for this launcher and answers the claim
+// (off the record when there is no usable folder). When another launcher
 // holds it, asks that one to bring its window forward, or tells the user
-// that one is running, and answers false: this launcher then ends. A run
-// off the record takes nothing and answers true.
-bool ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath);
+// that one is running, and answers nothing: this launcher then ends.
+std::optional<ProfileClaim> ClaimProfileOrHandOver(Desktop& desktop, const QString& cachePath);
 
 // Asks the launcher listening at `socketPath` to bring its window forward;
 // true once it says it did.

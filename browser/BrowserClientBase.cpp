@@ -218,7 +218,7 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
     Trace(allowed ? kHandOverBudgetTrace : kHandOverRefusedTrace);
     return;
   }
-  if (m_outside) m_outside->OnOpenOutside(url);
+  if (m_delegate) m_delegate->OnOpenOutside(url);
 }
 
 void BrowserClientBase::ForgetHandOvers() {

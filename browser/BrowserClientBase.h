@@ -67,8 +67,13 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   virtual BrowserRole Role() const { return BrowserRole::Portal; }
   // What a menu item or a key asks of the browser.
   void Perform(const BrowserPtr& browser, BrowserAction action);
-  // Where addresses for the user's browser go; none: nowhere.
-  void SetOutsideDelegate(BrowserClientDelegate* delegate) { m_outside = delegate; }
+  // The window this client reports to (its one delegate); none: nowhere.
+  // Each client sets it with its own kind of delegate and reads it back as that kind.
+  void SetDelegateOfWindow(BrowserClientDelegate* delegate) { m_delegate = delegate; }
+  template <class Delegate>
+  Delegate* DelegateOfWindow() const {
+    return static_cast<Delegate*>(m_delegate);
+  }
 
   int m_nEdition;
   BrowserPtr m_browser;
@@ -82,5 +87,5 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   qint64 m_downloadInputMs = -1;                     // the press spent on a download; guarded by m_lock
   QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
   QHash<WindowHandle, qint64> m_lastCrashReloadMs;   // guarded by m_lock
-  BrowserClientDelegate* m_outside = nullptr;
+  BrowserClientDelegate* m_delegate = nullptr;
 };

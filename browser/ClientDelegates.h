@@ -3,8 +3,11 @@
 #include <QString>
 
 // What a browser client reports to the window that owns it. The window sets
-// itself as its client's delegate and clears that before it goes; calls come
-// on the window thread, possibly from inside an engine notification.
+// itself as its client's delegate and clears that before it goes.
+// One rule for every call: the client makes it at once, on the window
+// thread, inside the engine notification that caused it; a client never
+// posts. A window that opens or closes windows in answer (a game window for
+// a followed link) posts that to its own loop.
 
 class BrowserClientDelegate {
  public:

@@ -6,7 +6,8 @@
 
 void VexaGameSimleClient::OnFullscreenModeChange(const BrowserPtr& browser, bool fullscreen) {
   // Only the window's own page is granted the screen.
-  if (browser && !browser->IsPopup() && m_delegate) m_delegate->OnPageFullscreen(fullscreen);
+  GameClientDelegate* window = Delegate();
+  if (browser && !browser->IsPopup() && window) window->OnPageFullscreen(fullscreen);
 }
 
 bool VexaGameSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool, bool, bool) {

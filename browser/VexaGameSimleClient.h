@@ -9,10 +9,7 @@ class VexaGameSimleClient : public BrowserClientBase {
   VexaGameSimleClient() = default;
 
   // The game window; none before it is set and after it has gone.
-  void SetDelegate(GameClientDelegate* delegate) {
-    m_delegate = delegate;
-    SetOutsideDelegate(delegate);
-  }
+  void SetDelegate(GameClientDelegate* delegate) { SetDelegateOfWindow(delegate); }
 
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
@@ -22,5 +19,5 @@ class VexaGameSimleClient : public BrowserClientBase {
   BrowserRole Role() const override { return BrowserRole::Game; }
 
  private:
-  GameClientDelegate* m_delegate = nullptr;
+  GameClientDelegate* Delegate() const { return DelegateOfWindow<GameClientDelegate>(); }
 };

@@ -8,7 +8,7 @@ bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& u
     case PortalNavigation::OpenGameWindow:
       Trace(kPlayFoundTrace);
       // The portal stays on its page.
-      if (m_delegate) m_delegate->OnGameLinkFollowed(url);
+      if (PortalClientDelegate* window = Delegate()) window->OnGameLinkFollowed(url);
       return true;
     case PortalNavigation::OpenOutside:
       HandOverFromPage(browser, url);
@@ -20,9 +20,8 @@ bool VexaSimleClient::OnBeforeBrowse(const BrowserPtr& browser, const QString& u
 }
 
 void VexaSimleClient::OnStatusMessage(const BrowserPtr&, const QString& value) {
-  if (m_delegate)
-    m_delegate->OnGameLinkHovered(DecidePortalNavigation(m_nEdition, value) ==
-                                  PortalNavigation::OpenGameWindow);
+  if (PortalClientDelegate* window = Delegate())
+    window->OnGameLinkHovered(DecidePortalNavigation(m_nEdition, value) == PortalNavigation::OpenGameWindow);
 }
 
 void VexaSimleClient::LoadInFocusedFrame(QString url) {

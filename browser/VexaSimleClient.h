@@ -8,10 +8,7 @@ class VexaSimleClient : public BrowserClientBase {
   VexaSimleClient() = default;
 
   // The portal; none before it is set and after it has gone.
-  void SetDelegate(PortalClientDelegate* delegate) {
-    m_delegate = delegate;
-    SetOutsideDelegate(delegate);
-  }
+  void SetDelegate(PortalClientDelegate* delegate) { SetDelegateOfWindow(delegate); }
 
   bool OnBeforeBrowse(const BrowserPtr& browser, const QString& url, bool isMainFrame, bool userGesture,
                       bool isRedirect) override;
@@ -22,5 +19,5 @@ class VexaSimleClient : public BrowserClientBase {
   void LoadInFocusedFrame(QString url);
 
  private:
-  PortalClientDelegate* m_delegate = nullptr;
+  PortalClientDelegate* Delegate() const { return DelegateOfWindow<PortalClientDelegate>(); }
 };

@@ -5,14 +5,6 @@ constexpr qsizetype kMaxNameBytes = 255;  // a file name on common Linux file sy
 // The engine's reason when the connection closed short of the announced
 // length, after its own attempts to resume: the connection was lost.
 constexpr int kContentLengthMismatch = 38;
-
-QString Megabytes(qint64 bytes) {
-  if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
-  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024.0, 0, 'f', 1);
-  if (bytes < 1024LL * 1024 * 1024)
-    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
-  return QStringLiteral("%1 GB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
-}
 }  // namespace
 
 QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
@@ -27,33 +19,13 @@ QString PartialDownloadName(const QString& name, quint32 id, int attempt) {
   return QStringLiteral(".download-%1").arg(id) + tail;
 }
 
-int DownloadPercent(qint64 received, qint64 total) {
-  if (total <= 0 || received < 0) return -1;
-  if (received >= total) return 100;
-  return static_cast<int>(received * 100 / total);
-}
-
-QString DownloadProgressText(qint64 received, qint64 total) {
-  const qint64 got = qMax<qint64>(received, 0);
-  const int percent = DownloadPercent(got, total);
-  if (percent < 0) return Megabytes(got);
-  return QStringLiteral("%1% (%2 / %3)").arg(percent).arg(Megabytes(got), Megabytes(total));
-}
-
-QString DownloadFailureText(int interruptReason, const QString& fileName) {
-  QString why;
-  if (interruptReason == 3) {
-    why = QStringLiteral("磁碟空間不足，無法儲存「%1」。");
-  } else if (interruptReason == 2) {
-    why = QStringLiteral("沒有權限寫入「%1」。");
-  } else if (interruptReason >= 1 && interruptReason < 20) {
-    why = QStringLiteral("無法寫入「%1」。");
-  } else if ((interruptReason >= 20 && interruptReason < 30) || interruptReason == kContentLengthMismatch) {
-    why = QStringLiteral("網路連線中斷，「%1」沒有下載完成。");
-  } else if (interruptReason >= 30 && interruptReason < 40) {
-    why = QStringLiteral("伺服器出錯，「%1」沒有下載完成。");
-  } else {
-    why = QStringLiteral("「%1」沒有下載完成。");
-  }
-  return why.arg(fileName) + QStringLiteral("未完成的檔案已刪除。");
+DownloadFailure DownloadFailureOf(int interruptReason) {
+  // Chromium's groups: 1-19 file, 20-29 network, 30-39 server.
+  if (interruptReason == 3) return DownloadFailure::DiskFull;
+  if (interruptReason == 2) return DownloadFailure::NoPermission;
+  if (interruptReason >= 1 && interruptReason < 20) return DownloadFailure::FileError;
+  if ((interruptReason >= 20 && interruptReason < 30) || interruptReason == kContentLengthMismatch)
+    return DownloadFailure::Network;
+  if (interruptReason >= 30 && interruptReason < 40) return DownloadFailure::Server;
+  return DownloadFailure::Other;
 }

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/DownloadTexts.h"
+
 // The engine's side of a download: where it writes while the user chooses,
-// and what the progress window and a failure say.
+// and what its failure codes mean.
 
 // The file a download is written to while the save dialog is open: a hidden
 // file next to the proposed one, named with the download's id, so a full disk
@@ -13,9 +15,5 @@
 // limit, with room for the engine's own suffix.
 QString PartialDownloadName(const QString& name, quint32 id, int attempt);
 
-// "37% (1.2 MB / 3.4 MB)"; without a known total only the bytes.
-QString DownloadProgressText(qint64 received, qint64 total);
-int DownloadPercent(qint64 received, qint64 total);  // -1 when unknown
-
-// What the user is told when a download fails, by the engine's reason code.
-QString DownloadFailureText(int interruptReason, const QString& fileName);
+// The engine's interrupt reason code in the player's terms.
+DownloadFailure DownloadFailureOf(int interruptReason);

@@ -184,8 +184,15 @@ class WindowRecorder : public PortalClientDelegate, public GameClientDelegate, p
     const MessageBoxAnswer answer = ShowBox(request);
     if (done) done(answer);
   }
+  bool AskText(const TextRequest&, QString&) override {
+    ++boxes;
+    return false;
+  }
   void AskSavePath(const SaveDialogRequest&, SaveDialogDone done) override {
     if (done) done(QString());
+  }
+  std::unique_ptr<DownloadProgress> ShowDownloadProgress(const DownloadProgressRequest&) override {
+    return nullptr;
   }
   QRect WorkArea() const override { return QRect(0, 0, 1366, 738); }
 

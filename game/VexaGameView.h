@@ -47,7 +47,6 @@ class VexaGameView : public QWidget, public GameClientDelegate {
   QString m_strUrl;
   QImage m_pTitleImage;
   QImage m_pIconImage;
-  std::shared_ptr<VexaGameSimleClient> m_client;
 
  signals:
   // The player closed the window; it is going.
@@ -65,6 +64,8 @@ class VexaGameView : public QWidget, public GameClientDelegate {
  private:
   void CreateTitleBar();
   void LetClicksThroughNativeLabel();
+  // Its page's client; the engine holds it too, for the page's callbacks.
+  std::shared_ptr<VexaGameSimleClient> m_client;
   Engine& m_engine;
   Desktop& m_desktop;
   bool m_closing = false;

@@ -25,23 +25,14 @@ void OpenInUserBrowser(Desktop& desktop, const QString& url) {
   desktop.OpenExternal(url);
 }
 
-namespace {
-struct Questions {
-  int open = 0;
-  QList<std::function<void()>> waiting;
-};
-
-Questions& Q() {
-  static Questions q;
-  return q;
-}
-}  // namespace
-
-MessageBoxAnswer ShowMessageBox(Desktop& desktop, const MessageBoxRequest& request) {
-  ++Q().open;
-  const MessageBoxAnswer answer = desktop.ShowBox(request);
-  if (--Q().open == 0 && !Q().waiting.isEmpty()) {
-    const QList<std::function<void()>> calls = std::exchange(Q().waiting, {});
+// Counts a waiting box for as long as it is open; the calls that waited for
+// it run once the last one is answered.
+class WaitingQuestion {
+ public:
+  explicit WaitingQuestion(Desktop& desktop) : m_desktop(desktop) { ++m_desktop.m_questionsOpen; }
+  ~WaitingQuestion() {
+    if (--m_desktop.m_questionsOpen > 0 || m_desktop.m_waiting.isEmpty()) return;
+    const QList<std::function<void()>> calls = std::exchange(m_desktop.m_waiting, {});
     // Later, from the loop: an answer that ends the run leaves no loop to
     // run them, and nothing opens just before the end.
     for (const auto& call : calls) {
@@ -52,15 +43,27 @@ MessageBoxAnswer ShowMessageBox(Desktop& desktop, const MessageBoxRequest& reque
       }
     }
   }
-  return answer;
+  WaitingQuestion(const WaitingQuestion&) = delete;
+  WaitingQuestion& operator=(const WaitingQuestion&) = delete;
+
+ private:
+  Desktop& m_desktop;
+};
+
+MessageBoxAnswer ShowMessageBox(Desktop& desktop, const MessageBoxRequest& request) {
+  const WaitingQuestion open(desktop);
+  return desktop.ShowBox(request);
 }
 
-bool QuestionOpen() { return Q().open > 0; }
+bool AskForText(Desktop& desktop, const TextRequest& request, QString& text) {
+  const WaitingQuestion open(desktop);
+  return desktop.AskText(request, text);
+}
 
-void WhenNoQuestionOpen(std::function<void()> call) {
+void Desktop::WhenNoQuestionOpen(std::function<void()> call) {
   if (!call) return;
   if (QuestionOpen()) {
-    Q().waiting.push_back(std::move(call));
+    m_waiting.push_back(std::move(call));
     return;
   }
   call();

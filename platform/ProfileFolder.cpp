@@ -114,13 +114,7 @@ CacheFolderParts SplitCachePath(const QString& cachePath) {
   return parts;
 }
 
-ProfileClaim ClaimProfileFolder(const QString& cachePath) {
-  static std::optional<std::pair<QString, ProfileClaim>> done;
-  if (done && done->first == cachePath) return done->second;
-  const ProfileClaim claim = Claim(cachePath);
-  done.emplace(cachePath, claim);
-  return claim;
-}
+ProfileClaim ClaimProfileFolder(const QString& cachePath) { return Claim(cachePath); }
 
 QString HandOverSocketPath(const QString& cachePath) {
   if (cachePath.isEmpty()) return QString();

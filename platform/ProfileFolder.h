@@ -31,8 +31,9 @@ struct CacheFolderParts {
 CacheFolderParts SplitCachePath(const QString& cachePath);
 
 // Makes the cache folder (0700) and takes the run's lock in it; every other
-// outcome is traced once. Once per process: a later call for the same path
-// answers the same without touching anything.
+// outcome is traced. The lock is held for the rest of the run, so the run
+// claims its folder once (the composition root does) and hands the claim on:
+// a second claim of the same folder finds it in use.
 ProfileClaim ClaimProfileFolder(const QString& cachePath);
 
 // Where the launcher that holds a profile listens for a second one, inside

@@ -4,11 +4,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
 
+#include "platform/DownloadProgressWindow.h"
 #include "platform/ExternalUrl.h"
 
 namespace {
@@ -17,19 +21,48 @@ void SetUpBox(QMessageBox& box, const MessageBoxRequest& r) {
   box.setText(r.text);
   box.setTextFormat(Qt::PlainText);
   box.setIcon(r.icon == MessageBoxIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon);
-  if (r.buttons == MessageBoxButtons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-  } else {
-    box.setStandardButtons(QMessageBox::Ok);
+  switch (r.buttons) {
+    case MessageBoxButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::No);
+      break;
+    case MessageBoxButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+    case MessageBoxButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
   }
 }
 
 MessageBoxAnswer AnswerOf(const MessageBoxRequest& r, int result) {
-  if (r.buttons != MessageBoxButtons::YesNo) return MessageBoxAnswer::Ok;
-  return result == QMessageBox::Yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+  switch (r.buttons) {
+    case MessageBoxButtons::YesNo:
+      return result == QMessageBox::Yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+    case MessageBoxButtons::OkCancel:
+      return result == QMessageBox::Ok ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;
+    case MessageBoxButtons::Ok:
+      break;
+  }
+  return MessageBoxAnswer::Ok;
 }
+
+class QtDownloadProgress : public DownloadProgress {
+ public:
+  explicit QtDownloadProgress(DownloadProgressWindow* window) : m_window(window) {}
+  ~QtDownloadProgress() override {
+    if (m_window) m_window->close();
+  }
+  void Update(qint64 received, qint64 total) override {
+    if (m_window) m_window->Show(received, total);
+  }
+
+ private:
+  QPointer<DownloadProgressWindow> m_window;  // goes with its owner, too
+};
 }  // namespace
 
 void QtDesktop::OpenExternal(const QString& url) {
@@ -66,6 +99,27 @@ void QtDesktop::ShowBoxLater(const MessageBoxRequest& r, MessageBoxDone done) {
   } else {
     box->show();
   }
+}
+
+bool QtDesktop::AskText(const TextRequest& r, QString& text) {
+  QInputDialog dialog(qobject_cast<QWidget*>(r.owner));
+  dialog.setWindowTitle(r.caption);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(r.text);
+  // A page's words are shown as they are, never as markup.
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setTextValue(r.defaultValue);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  text = dialog.textValue();
+  return true;
+}
+
+std::unique_ptr<DownloadProgress> QtDesktop::ShowDownloadProgress(const DownloadProgressRequest& r) {
+  auto* window = new DownloadProgressWindow(qobject_cast<QWidget*>(r.owner), r.fileName);
+  QObject::connect(window, &DownloadProgressWindow::cancelRequested, window, [cancelled = r.cancelled] {
+    if (cancelled) cancelled();
+  });
+  return std::make_unique<QtDownloadProgress>(window);
 }
 
 void QtDesktop::AskSavePath(const SaveDialogRequest& r, SaveDialogDone done) {

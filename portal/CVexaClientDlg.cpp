@@ -42,11 +42,12 @@ QIcon LoadAppIcon() {
   return icon;
 }
 
-CVexaClientDlg::CVexaClientDlg(Engine& engine, Desktop& desktop, QWidget* parent)
+CVexaClientDlg::CVexaClientDlg(Engine& engine, Desktop& desktop, RuntimeSettings settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_client(std::make_shared<VexaSimleClient>()),
       m_engine(engine),
       m_desktop(desktop),
+      m_settings(std::move(settings)),
       m_hIcon(LoadAppIcon()) {
   setObjectName(QStringLiteral("portal"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -84,7 +85,7 @@ bool CVexaClientDlg::OnInitDialog() {
 void CVexaClientDlg::StartBrowser() {
   if (m_browserStarted) return;
   m_browserStarted = true;
-  m_engine.Start(PortalRuntimeSettings(QDir::homePath()));
+  m_engine.Start(m_settings);
   m_engine.CreateBrowser(this, QRect(460, 174, 636, 418), m_client, PortalStartAddress(m_nEdition));
 }
 

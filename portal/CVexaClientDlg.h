@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "browser/ClientDelegates.h"
+#include "engine/Runtime.h"
 
 class Desktop;
 class Engine;
@@ -22,11 +23,12 @@ inline const QString kPortalPaintTrace =
 inline const QString kCloseQuestion = QStringLiteral("此操作將關閉遊戲，是否繼續?");
 
 // The portal: a borderless skinned 1200x700 window with the mini page. It
-// starts the engine and opens the game windows.
+// starts the engine with the settings it is given, after its first paint,
+// and opens the game windows.
 class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   Q_OBJECT
  public:
-  CVexaClientDlg(Engine& engine, Desktop& desktop, QWidget* parent = nullptr);
+  CVexaClientDlg(Engine& engine, Desktop& desktop, RuntimeSettings settings, QWidget* parent = nullptr);
   ~CVexaClientDlg() override;
 
   bool OnInitDialog();
@@ -50,8 +52,6 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   void OnGameLinkFollowed(const QString& url) override;
   void OnGameLinkHovered(bool onGameLink) override;
 
-  std::shared_ptr<VexaSimleClient> m_client;
-
  protected:
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -69,8 +69,11 @@ class CVexaClientDlg : public QWidget, public PortalClientDelegate {
   void MakeSpareGameWindow();
   void GameLinkHovered(bool onGameLink);
 
+  // Its page's client; the engine holds it too, for the page's callbacks.
+  std::shared_ptr<VexaSimleClient> m_client;
   Engine& m_engine;
   Desktop& m_desktop;
+  const RuntimeSettings m_settings;
 
   bool m_browserStarted = false;
   int m_nEdition = 0;

@@ -14,15 +14,10 @@ QString CachePathFor(const QString& homeFolder) {
   return base + kCacheRelativePath;
 }
 
-RuntimeSettings GameRuntimeSettings(const QString& homeFolder) {
+RuntimeSettings PortalRuntimeSettings(const QString& homeFolder) {
   RuntimeSettings s;
   s.multi_threaded_message_loop = 1;
   s.cache_path = CachePathFor(homeFolder);
-  return s;
-}
-
-RuntimeSettings PortalRuntimeSettings(const QString& homeFolder) {
-  RuntimeSettings s = GameRuntimeSettings(homeFolder);
   s.remote_debugging_port = VEXA_REMOTE_DEBUGGING_PORT;
   return s;
 }

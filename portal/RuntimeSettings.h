@@ -10,10 +10,8 @@
 // The path is used whole: a cut path would name another folder.
 QString CachePathFor(const QString& homeFolder);
 
-// The portal's start-up settings; the game window's are the same less the
-// debugging port.
+// The engine's start-up settings, computed once by the composition root.
 RuntimeSettings PortalRuntimeSettings(const QString& homeFolder);
-RuntimeSettings GameRuntimeSettings(const QString& homeFolder);
 
 // "http://" + MiniPage of the edition.
 QString PortalStartAddress(int nEdition);

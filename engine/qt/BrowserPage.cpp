@@ -171,12 +171,19 @@ void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
     permission.deny();
 }
 
+namespace {
+// A page's box says whose it is: the host that asked.
+QString PageBoxCaption(const QUrl& securityOrigin) {
+  return securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
+}
+}  // namespace
+
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return;
   MessageBoxRequest box;
   box.owner = m_view->window();
   box.text = msg;
-  box.caption = securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
+  box.caption = PageBoxCaption(securityOrigin);
   box.buttons = MessageBoxButtons::Ok;
   ShowMessageBox(*m_view->Parts().desktop, box);
   DialogClosed();
@@ -184,7 +191,12 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg
 
 bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return false;
-  const bool yes = QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  MessageBoxRequest box;
+  box.owner = m_view->window();
+  box.text = msg;
+  box.caption = PageBoxCaption(securityOrigin);
+  box.buttons = MessageBoxButtons::OkCancel;
+  const bool yes = ShowMessageBox(*m_view->Parts().desktop, box) == MessageBoxAnswer::Ok;
   DialogClosed();
   return yes;
 }
@@ -197,7 +209,14 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   if (bridge && bridge->IsBridgeCall(msg))
     return bridge->HandleBridgeCall(m_view->Handle(), securityOrigin, defaultValue, result);
   if (!AdmitDialog()) return false;
-  const bool ok = QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  TextRequest prompt;
+  prompt.owner = m_view->window();
+  prompt.text = msg;
+  prompt.caption = PageBoxCaption(securityOrigin);
+  prompt.defaultValue = defaultValue;
+  QString typed;
+  const bool ok = AskForText(*m_view->Parts().desktop, prompt, typed);
+  if (ok && result) *result = typed;
   DialogClosed();
   return ok;
 }

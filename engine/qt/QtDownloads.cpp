@@ -3,10 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStorageInfo>
 #include <QWebEngineDownloadRequest>
 
@@ -49,6 +45,9 @@ class QtDownloadCallback : public DownloadCallback {
 // Qt WebEngine 6.4 to 6.10 write to the file's name plus this until they
 // have all of it.
 const QString kEngineSuffix = QStringLiteral(".download");
+// The engine's own reasons for a file that could not be written.
+constexpr int kFileFailedReason = 1;
+constexpr int kDiskFullReason = 3;
 
 QString UrlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
@@ -65,57 +64,6 @@ QString FreePartialPath(const QFileInfo& proposed, quint32 id) {
 }
 
 }  // namespace
-
-// ---- the progress window ----
-
-DownloadProgressWindow::DownloadProgressWindow(QWidget* owner, const QString& fileName)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("downloadProgress"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("下載中"));
-  setFixedSize(kSize);
-  m_name = new QLabel(this);
-  m_name->setGeometry(12, 8, kSize.width() - 24, 22);
-  m_name->setTextFormat(Qt::PlainText);
-  m_name->setText(fontMetrics().elidedText(fileName, Qt::ElideMiddle, m_name->width()));
-  m_bar = new QProgressBar(this);
-  m_bar->setGeometry(12, 34, kSize.width() - 24, 18);
-  m_bar->setRange(0, 100);
-  m_bytes = new QLabel(this);
-  m_bytes->setGeometry(12, 56, kSize.width() - 24, 20);
-  m_cancel = new QPushButton(QStringLiteral("取消"), this);
-  m_cancel->setObjectName(QStringLiteral("cancel"));
-  m_cancel->setGeometry(kCancelRect);
-  m_cancel->setAutoDefault(false);
-  connect(m_cancel, &QPushButton::clicked, this, &DownloadProgressWindow::cancelRequested);
-}
-
-void DownloadProgressWindow::Show(qint64 received, qint64 total) {
-  const int percent = DownloadPercent(received, total);
-  if (percent < 0) {
-    m_bar->setRange(0, 0);  // busy: the size is unknown
-  } else {
-    m_bar->setRange(0, 100);
-    m_bar->setValue(percent);
-  }
-  m_bytes->setText(DownloadProgressText(received, total));
-  if (isVisible()) return;
-  // Over the middle of the window that started it.
-  if (QWidget* owner = parentWidget()) {
-    const QRect area = owner->window()->frameGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
-  show();
-}
-
-void DownloadProgressWindow::keyPressEvent(QKeyEvent* event) {
-  // Esc cancels, as in any progress dialog.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    emit cancelRequested();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
 
 // ---- one download ----
 
@@ -183,10 +131,14 @@ void DownloadJob::OnAnswer(const QString& path) {
       m_finished = true;
       break;
     case Engine::Running: {
-      auto* progress = new DownloadProgressWindow(m_window, QFileInfo(m_target).fileName());
-      connect(progress, &DownloadProgressWindow::cancelRequested, this,
-              [this] { Abandon(QStringLiteral("cancelled by the user")); });
-      m_progress = progress;
+      DownloadProgressRequest progress;
+      progress.owner = m_window;
+      progress.fileName = QFileInfo(m_target).fileName();
+      QPointer<DownloadJob> self(this);
+      progress.cancelled = [self] {
+        if (self) self->Abandon(QStringLiteral("cancelled by the user"));
+      };
+      m_progress = m_desktop.ShowDownloadProgress(progress);
       OnProgress();
       break;
     }
@@ -195,7 +147,7 @@ void DownloadJob::OnAnswer(const QString& path) {
 
 void DownloadJob::OnProgress() {
   if (!m_request) return;
-  if (m_progress) m_progress->Show(m_request->receivedBytes(), m_request->totalBytes());
+  if (m_progress) m_progress->Update(m_request->receivedBytes(), m_request->totalBytes());
   if (m_engine == Engine::Running) TellClient(false);
 }
 
@@ -238,7 +190,7 @@ void DownloadJob::PlaceFile() {
   if (!QFile::rename(m_partial, m_target)) {
     Trace(QStringLiteral("VexaClient: a finished download could not be moved into place\n"));
     const QStorageInfo disk(QFileInfo(m_target).absolutePath());
-    Fail(disk.isValid() && disk.bytesAvailable() < size ? 3 : 1);
+    Fail(disk.isValid() && disk.bytesAvailable() < size ? kDiskFullReason : kFileFailedReason);
     return;
   }
   TellClient(true);
@@ -251,7 +203,8 @@ void DownloadJob::Fail(int reason) {
   CloseProgress();
   Trace(QStringLiteral("VexaClient: a download failed (reason %1), its partial file removed\n").arg(reason));
   const QString name = QFileInfo(m_target.isEmpty() ? m_partial : m_target).fileName();
-  m_desktop.ShowBoxLater(NoticeBox(m_window, DownloadFailureText(reason, name), MessageBoxButtons::Ok), {});
+  m_desktop.ShowBoxLater(
+      NoticeBox(m_window, DownloadFailureText(DownloadFailureOf(reason), name), MessageBoxButtons::Ok), {});
 }
 
 void DownloadJob::Abandon(const QString& why) {
@@ -279,10 +232,7 @@ void DownloadJob::TellClient(bool complete) {
   m_client->OnDownloadUpdated(browser, item);
 }
 
-void DownloadJob::CloseProgress() {
-  if (m_progress) m_progress->close();
-  m_progress = nullptr;
-}
+void DownloadJob::CloseProgress() { m_progress.reset(); }
 
 // ---- the engine's request ----
 
@@ -321,8 +271,9 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   // callback, and never over the close question.
   QPointer<DownloadJob> guard(job);
   const QString proposed = callback.m_path;
-  Later(job, [guard, proposed] {
-    WhenNoQuestionOpen([guard, proposed] {
+  Desktop* desktop = view->Parts().desktop;
+  Later(job, [desktop, guard, proposed] {
+    desktop->WhenNoQuestionOpen([guard, proposed] {
       if (guard) guard->AskWhereToSave(proposed);
     });
   });

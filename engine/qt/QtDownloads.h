@@ -8,42 +8,15 @@
 #include "engine/BrowserClient.h"
 
 class Desktop;
-class QLabel;
-class QProgressBar;
-class QPushButton;
+class DownloadProgress;
 class QtBrowser;
 class QWebEngineDownloadRequest;
-
-// The small window that shows a running download: name, percentage, bytes
-// and a cancel button.
-class DownloadProgressWindow : public QWidget {
-  Q_OBJECT
- public:
-  DownloadProgressWindow(QWidget* owner, const QString& fileName);
-  void Show(qint64 received, qint64 total);
-
-  // Fixed places, so that tests can click the button where a user would.
-  static constexpr QSize kSize{380, 118};
-  static constexpr QRect kCancelRect{282, 80, 86, 28};
-
- signals:
-  void cancelRequested();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  QLabel* m_name;
-  QProgressBar* m_bar;
-  QLabel* m_bytes;
-  QPushButton* m_cancel;
-};
 
 // One download, from the engine's request to the file in its place. The
 // engine writes into a partial file beside the proposed one while the save
 // dialog is open (the engine's callback must not wait for the user); the
 // answer moves it into place, or cancels and removes it. A failure tells the
-// user and removes the part.
+// user and removes the part. Its windows and boxes are the desktop's.
 class DownloadJob : public QObject {
   Q_OBJECT
  public:
@@ -63,7 +36,7 @@ class DownloadJob : public QObject {
   void OnStateChanged();
   void OnProgress();
   void PlaceFile();
-  void Fail(int reason);
+  void Fail(int reason);  // the engine's interrupt reason
   void Abandon(const QString& why);
   void RemovePartial();
   void TellClient(bool complete);
@@ -74,7 +47,7 @@ class DownloadJob : public QObject {
   std::shared_ptr<BrowserClient> m_client;
   std::weak_ptr<QtBrowser> m_browser;
   QPointer<QWidget> m_window;
-  QPointer<DownloadProgressWindow> m_progress;
+  std::unique_ptr<DownloadProgress> m_progress;
   QString m_partial;
   QString m_target;  // chosen by the user
   QString m_url;

@@ -32,8 +32,8 @@ constexpr char kDebugEnv[] = "QTWEBENGINE_REMOTE_DEBUGGING";
 
 }  // namespace
 
-QtEngine::QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app)
-    : m_desktop(desktop), m_app(std::move(app)) {
+QtEngine::QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app, ProfileClaim profile)
+    : m_desktop(desktop), m_app(std::move(app)), m_claim(std::move(profile)) {
   m_parts.desktop = &m_desktop;
 }
 
@@ -71,7 +71,9 @@ bool QtEngine::Start(const RuntimeSettings& settings) {
   // own, with the first profile.
   MakeSharedGlContext();
 
-  const ProfileClaim claim = ClaimProfileFolder(settings.cache_path);
+  // The claim is for the settings' folder; any other folder stays unclaimed,
+  // so nothing is written there.
+  const ProfileClaim claim = m_claim.path == settings.cache_path ? m_claim : ProfileClaim{};
   if (claim.state != ProfileState::Ready) {
     // Two runs on one folder would lose each other's cookies.
     if (claim.state == ProfileState::InUse) Trace(kOffTheRecordInUseTrace);

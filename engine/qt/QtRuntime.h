@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Runtime.h"
 #include "engine/qt/QtEngineParts.h"
+#include "platform/ProfileFolder.h"
 
 class Desktop;
 class QtBridge;
@@ -13,10 +14,11 @@ class QWebEngineProfile;
 // The engine through Qt WebEngine: one per process (the toolkit's engine
 // reads its switches once). It owns its profile and what serves the profile;
 // its views, pages and downloads get them from it. Its boxes and dialogs (a
-// page's alerts, downloads) go to `desktop`.
+// page's alerts, downloads) go to `desktop`. `profile` is the run's claim of
+// its profile folder, taken once by the composition root.
 class QtEngine : public Engine {
  public:
-  QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app);
+  QtEngine(Desktop& desktop, std::shared_ptr<RuntimeApp> app, ProfileClaim profile);
   // Deletes the profile; every view must be gone first.
   ~QtEngine() override;
   QtEngine(const QtEngine&) = delete;
@@ -39,6 +41,7 @@ class QtEngine : public Engine {
  private:
   Desktop& m_desktop;
   std::shared_ptr<RuntimeApp> m_app;
+  ProfileClaim m_claim;
   bool m_started = false;
   bool m_singleProcess = false;
   std::unique_ptr<QWebEngineProfile> m_profile;

@@ -22,6 +22,7 @@
 #include <QWebEnginePage>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "app/CVexaClientApp.h"
 #include "browser/BrowserClientBase.h"
@@ -52,6 +53,8 @@ struct State {
   QList<OutsideOpen> outside;
   QList<MessageBoxAnswer> answers;
   QList<MessageBoxRequest> boxes;
+  QList<TextRequest> prompts;
+  std::optional<QString> promptAnswer;
   QString savePath;
   QList<SaveDialogRequest> saveDialogs;
   QNetworkAccessManager* net = nullptr;
@@ -165,6 +168,16 @@ class RecordingDesktop : public Desktop {
         },
         Qt::QueuedConnection);
   }
+  bool AskText(const TextRequest& r, QString& text) override {
+    S().prompts.push_back(r);
+    if (!S().promptAnswer) return false;
+    text = *S().promptAnswer;
+    return true;
+  }
+  // The real window: tests click its button.
+  std::unique_ptr<DownloadProgress> ShowDownloadProgress(const DownloadProgressRequest& r) override {
+    return m_screen.ShowDownloadProgress(r);
+  }
   void AskSavePath(const SaveDialogRequest& r, SaveDialogDone done) override {
     if (S().saveHandler) return S().saveHandler(r, std::move(done));
     S().saveDialogs.push_back(r);
@@ -179,7 +192,7 @@ class RecordingDesktop : public Desktop {
   QRect WorkArea() const override { return m_screen.WorkArea(); }
 
  private:
-  QtDesktop m_screen;  // only for the screen
+  QtDesktop m_screen;  // for the screen and the download window
 };
 
 }  // namespace
@@ -467,6 +480,9 @@ void ClearOutsideOpens() {
 void AnswerNextBoxes(const QList<MessageBoxAnswer>& answers) { S().answers = answers; }
 QList<MessageBoxRequest> BoxesShown() { return S().boxes; }
 void ClearBoxes() { S().boxes.clear(); }
+
+void AnswerPrompts(std::optional<QString> text) { S().promptAnswer = std::move(text); }
+QList<TextRequest> PromptsShown() { return S().prompts; }
 
 void AnswerSaveDialog(const QString& path) { S().savePath = path; }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "platform/Desktop.h"
 
@@ -98,6 +99,11 @@ void ClearOutsideOpens();
 void AnswerNextBoxes(const QList<MessageBoxAnswer>& answers);
 QList<MessageBoxRequest> BoxesShown();
 void ClearBoxes();
+
+// A page's prompts are answered with `text`, or cancelled without one; the
+// requests are kept.
+void AnswerPrompts(std::optional<QString> text);
+QList<TextRequest> PromptsShown();
 
 // The save dialog answers with this path ("" cancels); the requests are kept.
 void AnswerSaveDialog(const QString& path);

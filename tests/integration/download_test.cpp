@@ -19,9 +19,9 @@
 #include "browser/DownloadRules.h"
 #include "engine/qt/BrowserPage.h"
 #include "engine/qt/BrowserView.h"
-#include "engine/qt/QtDownloads.h"
 #include "game/TitleBarLayout.h"
 #include "game/VexaGameView.h"
+#include "platform/DownloadProgressWindow.h"
 #include "portal/CVexaClientDlg.h"
 
 using namespace harness;

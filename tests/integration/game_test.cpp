@@ -309,7 +309,7 @@ TEST_F(GameTest, CloseRequestFromTheWindowSystemActsLikeTheCloseButton) {
 TEST_F(GameTest, EachOpeningMakesAFreshWindowAndClient) {
   VexaGameView* first = OpenGame(QStringLiteral("game12"));
   ASSERT_NE(first, nullptr);
-  std::weak_ptr<VexaGameSimleClient> firstClient = first->m_client;
+  std::weak_ptr<BrowserClient> firstClient = ViewOf(first)->Client();
   first->OnTitleBarCommand(kGameCloseCommand);
   ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0; }));
   // The client goes with its window and browser.

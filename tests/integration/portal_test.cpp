@@ -249,6 +249,34 @@ TEST_F(PortalTest, CloseQuestionAnsweredNoChangesNothing) {
   EXPECT_EQ(UrlOf(PortalView()), kMini);
 }
 
+// A page's alert, confirm and prompt are the desktop's boxes over the
+// portal, under the page's host; the page gets the player's answers.
+TEST_F(PortalTest, APagesBoxesAreTheDesktopsAndAnswerThePage) {
+  ClearBoxes();
+  AnswerNextBoxes({MessageBoxAnswer::Ok, MessageBoxAnswer::Cancel});
+  AnswerPrompts(QStringLiteral("玩家一"));
+  const QVariant answers = RunJs(
+      PortalView(), QStringLiteral("JSON.stringify([alert('<b>a</b>'), confirm('c'), prompt('p', 'd')])"));
+  AnswerPrompts(std::nullopt);
+  EXPECT_EQ(answers.toString(), QStringLiteral("[null,false,\"玩家一\"]"));
+  const QList<MessageBoxRequest> boxes = BoxesShown();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("<b>a</b>"));
+  EXPECT_EQ(boxes[0].buttons, MessageBoxButtons::Ok);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("c"));
+  EXPECT_EQ(boxes[1].buttons, MessageBoxButtons::OkCancel);
+  for (const MessageBoxRequest& box : boxes) {
+    EXPECT_EQ(box.caption, OrvlHost().section(QLatin1Char(':'), 0, 0));
+    EXPECT_EQ(box.owner, Portal());
+  }
+  const QList<TextRequest> prompts = PromptsShown();
+  ASSERT_EQ(prompts.size(), 1);
+  EXPECT_EQ(prompts[0].text, QStringLiteral("p"));
+  EXPECT_EQ(prompts[0].defaultValue, QStringLiteral("d"));
+  EXPECT_EQ(prompts[0].caption, boxes[0].caption);
+  EXPECT_EQ(prompts[0].owner, Portal());
+}
+
 TEST_F(PortalTest, DebuggingEndpointListsThePortalPage) {
   if (DebugPort() == 0) GTEST_SKIP() << "this build has no debugging endpoint";
   QNetworkAccessManager net;

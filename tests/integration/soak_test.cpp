@@ -95,7 +95,7 @@ TEST_F(SoakTest, GameWindowOpenCloseCyclesLeaveNothingBehind) {
     ASSERT_TRUE(WaitFor([] { return LatestGameWindow() != nullptr; })) << "cycle " << cycle;
     VexaGameView* game = LatestGameWindow();
     ASSERT_TRUE(ShowsLoaded(ViewOf(game), gameUrl)) << "cycle " << cycle;
-    clients.push_back(game->m_client);
+    clients.push_back(std::dynamic_pointer_cast<VexaGameSimleClient>(ViewOf(game)->Client()));
 
     game->OnTitleBarCommand(kGameCloseCommand);
     ASSERT_TRUE(WaitFor([] { return Portal()->OpenGameWindows() == 0 && Portal()->isVisible(); }))

@@ -4,6 +4,7 @@
 
 #include "browser/DownloadRules.h"
 #include "engine/DownloadFiles.h"
+#include "platform/DownloadTexts.h"
 #include "qt_print.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST(DownloadFailureText, SaysWhyAndThatThePartIsGone) {
       {99, QStringLiteral("沒有下載完成")},
   };
   for (const Case& c : cases) {
-    const QString text = DownloadFailureText(c.reason, QStringLiteral("big.iso"));
+    const QString text = DownloadFailureText(DownloadFailureOf(c.reason), QStringLiteral("big.iso"));
     EXPECT_TRUE(text.contains(c.why)) << c.reason << ": " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("「big.iso」"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("已刪除"))) << text.toStdString();

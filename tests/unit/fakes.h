@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "browser/ClientDelegates.h"
@@ -150,9 +151,25 @@ class TraceCapture {
 };
 
 // A desktop that records every request; boxes answer `boxAnswer` at once,
-// the save dialog `savePath`.
+// prompts `promptAnswer` (none: cancelled), the save dialog `savePath`.
 class FakeDesktop : public Desktop {
  public:
+  // A download window's updates, kept while the desktop lives.
+  struct Progress {
+    DownloadProgressRequest request;
+    std::vector<std::pair<qint64, qint64>> updates;
+    bool closed = false;
+  };
+  class FakeProgress : public DownloadProgress {
+   public:
+    explicit FakeProgress(std::shared_ptr<Progress> p) : m_p(std::move(p)) {}
+    ~FakeProgress() override { m_p->closed = true; }
+    void Update(qint64 received, qint64 total) override { m_p->updates.emplace_back(received, total); }
+
+   private:
+    std::shared_ptr<Progress> m_p;
+  };
+
   void OpenExternal(const QString& url) override { opened.push_back(url); }
   MessageBoxAnswer ShowBox(const MessageBoxRequest& request) override {
     boxes.push_back(request);
@@ -163,15 +180,30 @@ class FakeDesktop : public Desktop {
     const MessageBoxAnswer answer = ShowBox(request);
     if (done) done(answer);
   }
+  bool AskText(const TextRequest& request, QString& text) override {
+    prompts.push_back(request);
+    if (onPrompt) onPrompt(request);
+    if (!promptAnswer) return false;
+    text = *promptAnswer;
+    return true;
+  }
   void AskSavePath(const SaveDialogRequest& request, SaveDialogDone done) override {
     saveDialogs.push_back(request);
     if (done) done(savePath);
+  }
+  std::unique_ptr<DownloadProgress> ShowDownloadProgress(const DownloadProgressRequest& request) override {
+    progress.push_back(std::make_shared<Progress>(Progress{request, {}, false}));
+    return std::make_unique<FakeProgress>(progress.back());
   }
   QRect WorkArea() const override { return workArea; }
 
   std::vector<QString> opened;
   std::vector<MessageBoxRequest> boxes;
   MessageBoxAnswer boxAnswer = MessageBoxAnswer::Ok;
+  std::vector<TextRequest> prompts;
+  std::optional<QString> promptAnswer;
+  std::function<void(const TextRequest&)> onPrompt;  // while the prompt is open
+  std::vector<std::shared_ptr<Progress>> progress;
   // Runs while a box is open, before it answers.
   std::function<void(const MessageBoxRequest&)> onBox;
   std::vector<SaveDialogRequest> saveDialogs;

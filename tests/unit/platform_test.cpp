@@ -61,24 +61,44 @@ TEST(WhenNoQuestionOpen, WaitsUntilTheWaitingQuestionIsAnswered) {
   desktop.boxAnswer = MessageBoxAnswer::No;
   QStringList order;
   desktop.onBox = [&](const MessageBoxRequest&) {
-    EXPECT_TRUE(QuestionOpen());
+    EXPECT_TRUE(desktop.QuestionOpen());
     // A save dialog asked for while the close question waits.
-    WhenNoQuestionOpen([&] { order << QStringLiteral("dialog"); });
+    desktop.WhenNoQuestionOpen([&] { order << QStringLiteral("dialog"); });
     order << QStringLiteral("answered");
   };
-  EXPECT_FALSE(QuestionOpen());
+  EXPECT_FALSE(desktop.QuestionOpen());
   MessageBoxRequest question;
   question.buttons = MessageBoxButtons::YesNo;
   EXPECT_EQ(ShowMessageBox(desktop, question), MessageBoxAnswer::No);
-  EXPECT_FALSE(QuestionOpen());
+  EXPECT_FALSE(desktop.QuestionOpen());
   EXPECT_EQ(order, (QStringList{QStringLiteral("answered"), QStringLiteral("dialog")}));
   // With no question open, at once; a box that returns at once is no waiting question.
   desktop.onBox = [&](const MessageBoxRequest&) {
-    EXPECT_FALSE(QuestionOpen());
-    WhenNoQuestionOpen([&] { order << QStringLiteral("now"); });
+    EXPECT_FALSE(desktop.QuestionOpen());
+    desktop.WhenNoQuestionOpen([&] { order << QStringLiteral("now"); });
   };
   desktop.ShowBoxLater(question, {});
   EXPECT_EQ(order.last(), QStringLiteral("now"));
+}
+
+TEST(AskForText, APromptIsAWaitingBoxAndGivesWhatWasTyped) {
+  FakeDesktop desktop;
+  TextRequest prompt;
+  prompt.defaultValue = QStringLiteral("d");
+  QString typed = QStringLiteral("unchanged");
+  EXPECT_FALSE(AskForText(desktop, prompt, typed));  // cancelled
+  EXPECT_EQ(typed, QStringLiteral("unchanged"));
+  desktop.promptAnswer = QStringLiteral("名字");
+  QStringList order;
+  desktop.onPrompt = [&](const TextRequest&) {
+    EXPECT_TRUE(desktop.QuestionOpen());
+    desktop.WhenNoQuestionOpen([&] { order << QStringLiteral("dialog"); });
+    order << QStringLiteral("typed");
+  };
+  EXPECT_TRUE(AskForText(desktop, prompt, typed));
+  EXPECT_EQ(typed, QStringLiteral("名字"));
+  EXPECT_FALSE(desktop.QuestionOpen());
+  EXPECT_EQ(order, (QStringList{QStringLiteral("typed"), QStringLiteral("dialog")}));
 }
 
 }  // namespace

@@ -195,10 +195,8 @@ TEST(ProfileFolder, ClaimMakesAPrivateFolderOrRunsOffTheRecord) {
     }
     EXPECT_EQ(ModeOf(cache + QStringLiteral("/launcher.lock")), static_cast<mode_t>(S_IFREG | 0600));
     EXPECT_TRUE(LockedElsewhere(cache + QStringLiteral("/launcher.lock")));
-    // Asked again, the same answer without a second look or trace.
-    traces.lines.clear();
-    EXPECT_EQ(ClaimProfileFolder(cache).state, ProfileState::Ready);
-    EXPECT_TRUE(traces.lines.isEmpty());
+    // The lock is the run's: a second claim, even from this run, finds it held.
+    EXPECT_EQ(ClaimProfileFolder(cache).state, ProfileState::InUse);
   }
 }
 

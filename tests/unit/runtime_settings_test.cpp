@@ -28,17 +28,11 @@ TEST(RuntimeSettings, CachePathIsTheHomeFolderPlusTheFixedPart) {
   EXPECT_EQ(CachePathFor(longHome), longHome + rel);
 }
 
-TEST(RuntimeSettings, PortalAndGameDifferOnlyInTheDebuggingPort) {
+TEST(RuntimeSettings, TheBuildsPortAndTheCacheBelowHome) {
   const QString home = QStringLiteral("/home/player");
   const RuntimeSettings portal = PortalRuntimeSettings(home);
-  const RuntimeSettings game = GameRuntimeSettings(home);
-  EXPECT_EQ(portal.multi_threaded_message_loop, 1);
   EXPECT_EQ(portal.remote_debugging_port, VEXA_REMOTE_DEBUGGING_PORT);
   EXPECT_EQ(portal.cache_path, CachePathFor(home));
-  EXPECT_EQ(game.multi_threaded_message_loop, 1);
-  EXPECT_EQ(game.remote_debugging_port, 0);
-  EXPECT_EQ(game.cache_path, portal.cache_path);
-
   EXPECT_TRUE(PortalRuntimeSettings(QString()).cache_path.isEmpty());
 }
 

@@ -47,7 +47,7 @@ QList<VexaGameView*> GameWindows(QWidget* portal) {
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    portal = new CVexaClientDlg(engine, desktop);
+    portal = new CVexaClientDlg(engine, desktop, settings);
     portal->OnInitDialog();
     portal->show();
     portal->StartBrowser();
@@ -56,13 +56,14 @@ class WindowTest : public testing::Test {
     delete portal;  // its game windows with it
   }
 
-  // The portal's own browser, as the engine made it.
+  // The portal's own browser, as the engine made it, and the client it was made with.
   std::shared_ptr<FakeBrowser> PortalBrowser() { return engine.made.at(0).browser; }
+  BrowserClient& PortalClient() { return *engine.made.at(0).client; }
 
   // A game link followed in the portal's page, as the engine reports it.
   VexaGameView* FollowGameLink(const QString& url) {
     const int before = portal->OpenGameWindows();
-    EXPECT_TRUE(portal->m_client->OnBeforeBrowse(PortalBrowser(), url, true, true, false));
+    EXPECT_TRUE(PortalClient().OnBeforeBrowse(PortalBrowser(), url, true, true, false));
     if (!WaitFor([&] { return portal->OpenGameWindows() > before; })) return nullptr;
     for (VexaGameView* game : GameWindows(portal)) {
       if (game->m_strUrl == url) return game;
@@ -77,20 +78,22 @@ class WindowTest : public testing::Test {
 
   FakeEngine engine;
   FakeDesktop desktop;
+  // What the root would hand the portal; a port of its own shows it is passed on.
+  const RuntimeSettings settings{1, 45678, QStringLiteral("/home/player/cache")};
   TraceCapture traces;
   CVexaClientDlg* portal = nullptr;
 };
 
 TEST_F(WindowTest, ThePortalStartsTheEngineOnceAndShowsTheMiniPage) {
   portal->StartBrowser();
+  // With the settings the root gave it.
   ASSERT_EQ(engine.starts.size(), 1u);
-  EXPECT_EQ(engine.starts[0].remote_debugging_port,
-            PortalRuntimeSettings(QDir::homePath()).remote_debugging_port);
+  EXPECT_EQ(engine.starts[0].remote_debugging_port, settings.remote_debugging_port);
+  EXPECT_EQ(engine.starts[0].cache_path, settings.cache_path);
   ASSERT_EQ(engine.made.size(), 1u);
   EXPECT_EQ(engine.made[0].parent, portal);
   EXPECT_EQ(engine.made[0].rect, QRect(460, 174, 636, 418));
   EXPECT_EQ(engine.made[0].url, PortalStartAddress(BuildEdition()));
-  EXPECT_EQ(engine.made[0].client, portal->m_client);
 }
 
 TEST_F(WindowTest, AGameLinkOpensAGameWindowThatTakesThePortalsPlace) {
@@ -177,22 +180,22 @@ TEST_F(WindowTest, APageAddressLeavesForTheUsersBrowserOnlyAfterAClick) {
                           QStringLiteral("/news/1?") + kOutsideMarker;
   auto browser = PortalBrowser();
   browser->userInputMs = -1;
-  portal->m_client->OnBeforeBrowse(browser, outside, true, true, false);
+  PortalClient().OnBeforeBrowse(browser, outside, true, true, false);
   EXPECT_TRUE(desktop.opened.empty());
   browser->userInputMs = SteadyClockMs();
-  portal->m_client->OnBeforeBrowse(browser, outside, true, true, false);
+  PortalClient().OnBeforeBrowse(browser, outside, true, true, false);
   EXPECT_EQ(desktop.opened, std::vector<QString>{outside});
 }
 
 TEST_F(WindowTest, ARestingPointerMakesOneSpareThatTheNextGameLinkUses) {
-  portal->m_client->OnStatusMessage(PortalBrowser(), GameLink(7));
+  PortalClient().OnStatusMessage(PortalBrowser(), GameLink(7));
   ASSERT_TRUE(WaitFor([&] { return portal->SpareGameWindow() != nullptr; }));
   ASSERT_EQ(engine.spares.size(), 1u);
   VexaGameView* spare = portal->SpareGameWindow();
   EXPECT_EQ(engine.spares[0].parent, spare);
   EXPECT_EQ(portal->OpenGameWindows(), 0);  // not a game window yet
   // Still on the link: no second one.
-  portal->m_client->OnStatusMessage(PortalBrowser(), GameLink(7));
+  PortalClient().OnStatusMessage(PortalBrowser(), GameLink(7));
   PastTheSpareDelay();
   EXPECT_EQ(engine.spares.size(), 1u);
   // The click loads the game into it instead of making a browser.
@@ -207,7 +210,7 @@ TEST_F(WindowTest, ARestingPointerMakesOneSpareThatTheNextGameLinkUses) {
 
 TEST_F(WindowTest, NoSpareInASingleProcessRun) {
   engine.singleProcess = true;
-  portal->m_client->OnStatusMessage(PortalBrowser(), GameLink(7));
+  PortalClient().OnStatusMessage(PortalBrowser(), GameLink(7));
   PastTheSpareDelay();
   EXPECT_EQ(portal->SpareGameWindow(), nullptr);
   EXPECT_TRUE(engine.spares.empty());
@@ -257,12 +260,12 @@ TEST_F(WindowTest, TheGamePageTakesTheWholeScreenAndGivesItBack) {
   ASSERT_NE(game, nullptr);
   auto browser = engine.made.at(1).browser;
   const QRect before = game->geometry();
-  game->m_client->OnFullscreenModeChange(browser, true);
+  engine.made.at(1).client->OnFullscreenModeChange(browser, true);
   EXPECT_TRUE(game->IsPageFullscreen());
   ASSERT_FALSE(engine.rects.empty());
   EXPECT_EQ(engine.rects.back().first, browser.get());
   EXPECT_EQ(engine.rects.back().second, game->rect());
-  game->m_client->OnFullscreenModeChange(browser, false);
+  engine.made.at(1).client->OnFullscreenModeChange(browser, false);
   EXPECT_FALSE(game->IsPageFullscreen());
   EXPECT_EQ(game->geometry(), before);
   EXPECT_EQ(engine.rects.back().second, GameBrowserRect(before.width(), before.height()));
