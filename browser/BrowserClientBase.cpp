@@ -15,6 +15,7 @@
 #include "platform/ExternalUrl.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
+#include "platform/WindowThread.h"
 
 BrowserClientBase::BrowserClientBase() : m_nEdition(BuildEdition()) {
   m_nowMs = [] {
@@ -30,11 +31,8 @@ bool BrowserClientBase::OnBeforePopup(const BrowserPtr& browser, const QString& 
     // Loading here is the browser's own navigation, which the engine would
     // not refuse: only web addresses, never a page's file: or chrome: target.
     if (browser && IsSafeExternalUrl(targetUrl)) {
-      qint64 waitMs = 0;
-      {
-        std::lock_guard<std::mutex> lock(m_lock);
-        waitMs = FoldedLoadWaitMs(m_foldedLoads[browser->GetWindowHandle()], m_nowMs());
-      }
+      VEXA_ASSERT_WINDOW_THREAD();
+      const qint64 waitMs = FoldedLoadWaitMs(m_foldedLoads[browser->GetWindowHandle()], m_nowMs());
       if (waitMs > 0) {
         Trace(kPopupRefusedTrace);
         browser->HoldPopups(waitMs);
@@ -65,9 +63,10 @@ void BrowserClientBase::OnBeforeClose(const BrowserPtr& browser) {
     std::lock_guard<std::mutex> lock(m_lock);
     // Recognised by its window handle, which stays recorded after the close.
     if (closing == m_hBrowserWnd) released = std::move(m_browser);
-    m_foldedLoads.remove(closing);
-    m_lastCrashReloadMs.remove(closing);
   }
+  VEXA_ASSERT_WINDOW_THREAD();
+  m_foldedLoads.remove(closing);
+  m_lastCrashReloadMs.remove(closing);
 }
 
 BrowserPtr BrowserClientBase::GetBrowser() const {
@@ -133,14 +132,12 @@ QString DownloadFolder() {
 void BrowserClientBase::OnBeforeDownload(const BrowserPtr& browser, const DownloadItem& item,
                                          const QString& suggestedName, DownloadCallback& callback) {
   const qint64 input = browser ? browser->LastUserInputMs() : -1;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!IsUserStartedDownload(input, m_downloadInputMs, SteadyClockMs())) {
-      Trace(kDownloadRefusedTrace);
-      return;
-    }
-    m_downloadInputMs = input;
+  VEXA_ASSERT_WINDOW_THREAD();
+  if (!IsUserStartedDownload(input, m_downloadInputMs, SteadyClockMs())) {
+    Trace(kDownloadRefusedTrace);
+    return;
   }
+  m_downloadInputMs = input;
   const QString folder = DownloadFolder();
   if (folder.isEmpty()) {
     Trace(QStringLiteral("VexaClient: no folder to save downloads in, download refused\n"));
@@ -156,14 +153,12 @@ void BrowserClientBase::OnDownloadUpdated(const BrowserPtr& browser, const Downl
     return;
   }
   if (!browser) return;
-  bool goBack = false;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    goBack = ShouldGoBackForDownload(false, m_downloadsWentBack.contains(item.GetId()),
-                                     browser->GetMainFrameUrl(), item.GetURL());
-    if (goBack) m_downloadsWentBack.insert(item.GetId());
-  }
-  if (goBack) browser->GoBack();
+  VEXA_ASSERT_WINDOW_THREAD();
+  if (!ShouldGoBackForDownload(false, m_downloadsWentBack.contains(item.GetId()), browser->GetMainFrameUrl(),
+                               item.GetURL()))
+    return;
+  m_downloadsWentBack.insert(item.GetId());
+  browser->GoBack();
 }
 
 void BrowserClientBase::OpenDevTools(BrowserPtr browser) {
@@ -173,22 +168,18 @@ void BrowserClientBase::OpenDevTools(BrowserPtr browser) {
 
 void BrowserClientBase::ReloadByUser(const BrowserPtr& browser) {
   if (!browser) return;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_lastCrashReloadMs.remove(browser->GetWindowHandle());
-  }
+  VEXA_ASSERT_WINDOW_THREAD();
+  m_lastCrashReloadMs.remove(browser->GetWindowHandle());
   browser->Reload();
 }
 
 void BrowserClientBase::OnRenderProcessTerminated(const BrowserPtr& browser, bool abnormal) {
   if (!browser) return;
   const qint64 now = SteadyClockMs();
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const WindowHandle handle = browser->GetWindowHandle();
-    if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs.value(handle, -1))) return;
-    m_lastCrashReloadMs.insert(handle, now);
-  }
+  VEXA_ASSERT_WINDOW_THREAD();
+  const WindowHandle handle = browser->GetWindowHandle();
+  if (!ShouldReloadAfterCrash(abnormal, now, m_lastCrashReloadMs.value(handle, -1))) return;
+  m_lastCrashReloadMs.insert(handle, now);
   Trace(kCrashReloadTrace);
   browser->ReloadAfterCrash();
 }
@@ -203,16 +194,12 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
   // Only the player's click on a link or a form counts: a script that
   // navigates after any click (a game's canvas) spends nothing.
   const qint64 input = browser && browser->FollowsLinkActivation(url) ? browser->LastUserInputMs() : -1;
-  bool allowed = false;
-  bool budget = true;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    allowed = MayHandOver(FollowsUserInput(input, m_lastHandOverMs, now), m_lastHandOverMs, now);
-    budget = HandOverBudgetLeft(m_handOversMs, now);
-    if (allowed && budget) {
-      m_lastHandOverMs = now;
-      m_handOversMs.append(now);
-    }
+  VEXA_ASSERT_WINDOW_THREAD();
+  const bool allowed = MayHandOver(FollowsUserInput(input, m_lastHandOverMs, now), m_lastHandOverMs, now);
+  const bool budget = HandOverBudgetLeft(m_handOversMs, now);
+  if (allowed && budget) {
+    m_lastHandOverMs = now;
+    m_handOversMs.append(now);
   }
   if (!allowed || !budget) {
     Trace(allowed ? kHandOverBudgetTrace : kHandOverRefusedTrace);
@@ -222,7 +209,7 @@ void BrowserClientBase::HandOverFromPage(const BrowserPtr& browser, const QStrin
 }
 
 void BrowserClientBase::ForgetHandOvers() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  VEXA_ASSERT_WINDOW_THREAD();
   m_handOversMs.clear();
 }
 

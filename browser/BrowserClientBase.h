@@ -80,12 +80,14 @@ class BrowserClientBase : public BrowserClient, public std::enable_shared_from_t
   WindowHandle m_hBrowserWnd = 0;
 
  private:
+  // Guards the tracked browser and its handle (m_browser, m_hBrowserWnd),
+  // which windows read; the rest is touched on the window thread only.
   mutable std::mutex m_lock;
-  QSet<quint32> m_downloadsWentBack;                 // guarded by m_lock
-  qint64 m_lastHandOverMs = -1;                      // guarded by m_lock
-  QList<qint64> m_handOversMs;                       // the last minute's; guarded by m_lock
-  qint64 m_downloadInputMs = -1;                     // the press spent on a download; guarded by m_lock
-  QHash<WindowHandle, QList<qint64>> m_foldedLoads;  // guarded by m_lock
-  QHash<WindowHandle, qint64> m_lastCrashReloadMs;   // guarded by m_lock
+  QSet<quint32> m_downloadsWentBack;
+  qint64 m_lastHandOverMs = -1;
+  QList<qint64> m_handOversMs;    // the last minute's
+  qint64 m_downloadInputMs = -1;  // the press spent on a download
+  QHash<WindowHandle, QList<qint64>> m_foldedLoads;
+  QHash<WindowHandle, qint64> m_lastCrashReloadMs;
   BrowserClientDelegate* m_delegate = nullptr;
 };

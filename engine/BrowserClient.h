@@ -6,6 +6,23 @@
 
 class ProcessMessage;
 
+// Fixed names: the launcher's traces, its tools and its tests know the
+// program by them, so they stay as they are, however un-Qt they look:
+// - classes: CVexaClientApp, CVexaClientDlg, VexaGameView, VexaSimleClient,
+//   VexaGameSimleClient, VexaCefRender, VexaCefV8Handler;
+// - the client callbacks below (OnBeforeBrowse, OnBeforePopup,
+//   OnAfterCreated, OnBeforeClose, OnBeforeContextMenu, OnContextMenuCommand,
+//   OnPreKeyEvent, OnBeforeDownload, OnDownloadUpdated,
+//   OnProcessMessageReceived) and OpenDevTools;
+// - members m_client, m_browser, m_hBrowserWnd, m_nEdition, m_strUrl;
+// - RuntimeSettings' fields, multi_threaded_message_loop included, which
+//   the Qt engine does not read;
+// - keys as windows_key_code (F5 0x74, F12 0x7B), the login as the process
+//   messages "login_msg" and "login_reply", and one lock per client around
+//   the tracked browser, which the windows read.
+// Everything else the engine reports comes on the toolkit's thread and is
+// kept without locks (platform/WindowThread.h).
+
 // How a page asked for a new window.
 enum class WindowDisposition : int {
   Unknown = 0,

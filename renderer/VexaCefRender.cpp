@@ -8,6 +8,7 @@
 #include "engine/ProcessMessage.h"
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
+#include "platform/WindowThread.h"
 #include "renderer/LoginExchange.h"
 #include "renderer/VexaCefV8Handler.h"
 
@@ -62,7 +63,7 @@ WindowHandle HandleOf(const BrowserPtr& browser) { return browser ? browser->Get
 
 bool VexaCefRender::BeginLogin(const BrowserPtr& browser) {
   const qint64 now = SteadyClockMs();
-  std::lock_guard<std::mutex> lock(m_loginLock);
+  VEXA_ASSERT_WINDOW_THREAD();
   LoginAttempts& attempts = m_logins[HandleOf(browser)];
   if (!MayAttemptLogin(attempts, now)) return false;
   attempts = AfterLoginAttempt(attempts, now);
@@ -70,10 +71,9 @@ bool VexaCefRender::BeginLogin(const BrowserPtr& browser) {
 }
 
 bool VexaCefRender::OnProcessMessageReceived(const BrowserPtr& browser, const ProcessMessage& message) {
-  if (MessageNameIs(message, "login_reply") && message.IsInt(0) && message.GetInt(0) == 0) {
-    std::lock_guard<std::mutex> lock(m_loginLock);
+  VEXA_ASSERT_WINDOW_THREAD();
+  if (MessageNameIs(message, "login_reply") && message.IsInt(0) && message.GetInt(0) == 0)
     m_logins.remove(HandleOf(browser));
-  }
   return HandleLoginReply(browser, message);
 }
 

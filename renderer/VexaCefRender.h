@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <memory>
-#include <mutex>
 
 #include "engine/Runtime.h"
 #include "renderer/BridgeGate.h"
@@ -54,8 +53,8 @@ class VexaCefRender : public RuntimeApp,
   Desktop* GetDesktop() const { return m_desktop; }
 
  private:
-  std::mutex m_loginLock;
-  QHash<WindowHandle, LoginAttempts> m_logins;  // guarded by m_loginLock
+  // The page side runs on the window thread (a single-process run): no lock.
+  QHash<WindowHandle, LoginAttempts> m_logins;
   bool m_gpuRenderNode;
   Desktop* m_desktop = nullptr;
 };
