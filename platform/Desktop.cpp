@@ -17,6 +17,10 @@ MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButto
   return box;
 }
 
+QString PageBoxCaption(const QString& originHost) {
+  return originHost.isEmpty() ? QStringLiteral("JavaScript") : originHost;
+}
+
 void OpenInUserBrowser(Desktop& desktop, const QString& url) {
   if (!IsSafeExternalUrl(url)) {
     Trace(kRefusedOutsideTrace);

@@ -54,6 +54,10 @@ class DownloadProgress {
 // The caption of the launcher's own boxes and questions.
 inline const QString kNoticeCaption = QStringLiteral("溫馨提示");
 
+// The caption of a page's own box (alert, confirm, prompt): the host that
+// asked, so the player sees whose it is.
+QString PageBoxCaption(const QString& originHost);
+
 // One of the launcher's own boxes (an information icon, under its caption):
 // a notice with Ok, or a question with Yes and No.
 MessageBoxRequest NoticeBox(QObject* owner, const QString& text, MessageBoxButtons buttons);

@@ -171,19 +171,12 @@ void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
     permission.deny();
 }
 
-namespace {
-// A page's box says whose it is: the host that asked.
-QString PageBoxCaption(const QUrl& securityOrigin) {
-  return securityOrigin.host().isEmpty() ? QStringLiteral("JavaScript") : securityOrigin.host();
-}
-}  // namespace
-
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return;
   MessageBoxRequest box;
   box.owner = m_view->window();
   box.text = msg;
-  box.caption = PageBoxCaption(securityOrigin);
+  box.caption = PageBoxCaption(securityOrigin.host());
   box.buttons = MessageBoxButtons::Ok;
   ShowMessageBox(*m_view->Parts().desktop, box);
   DialogClosed();
@@ -194,7 +187,7 @@ bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& m
   MessageBoxRequest box;
   box.owner = m_view->window();
   box.text = msg;
-  box.caption = PageBoxCaption(securityOrigin);
+  box.caption = PageBoxCaption(securityOrigin.host());
   box.buttons = MessageBoxButtons::OkCancel;
   const bool yes = ShowMessageBox(*m_view->Parts().desktop, box) == MessageBoxAnswer::Ok;
   DialogClosed();
@@ -212,7 +205,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   TextRequest prompt;
   prompt.owner = m_view->window();
   prompt.text = msg;
-  prompt.caption = PageBoxCaption(securityOrigin);
+  prompt.caption = PageBoxCaption(securityOrigin.host());
   prompt.defaultValue = defaultValue;
   QString typed;
   const bool ok = AskForText(*m_view->Parts().desktop, prompt, typed);

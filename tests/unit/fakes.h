@@ -154,22 +154,6 @@ class TraceCapture {
 // prompts `promptAnswer` (none: cancelled), the save dialog `savePath`.
 class FakeDesktop : public Desktop {
  public:
-  // A download window's updates, kept while the desktop lives.
-  struct Progress {
-    DownloadProgressRequest request;
-    std::vector<std::pair<qint64, qint64>> updates;
-    bool closed = false;
-  };
-  class FakeProgress : public DownloadProgress {
-   public:
-    explicit FakeProgress(std::shared_ptr<Progress> p) : m_p(std::move(p)) {}
-    ~FakeProgress() override { m_p->closed = true; }
-    void Update(qint64 received, qint64 total) override { m_p->updates.emplace_back(received, total); }
-
-   private:
-    std::shared_ptr<Progress> m_p;
-  };
-
   void OpenExternal(const QString& url) override { opened.push_back(url); }
   MessageBoxAnswer ShowBox(const MessageBoxRequest& request) override {
     boxes.push_back(request);
@@ -191,9 +175,10 @@ class FakeDesktop : public Desktop {
     saveDialogs.push_back(request);
     if (done) done(savePath);
   }
+  // Recorded; no window to update.
   std::unique_ptr<DownloadProgress> ShowDownloadProgress(const DownloadProgressRequest& request) override {
-    progress.push_back(std::make_shared<Progress>(Progress{request, {}, false}));
-    return std::make_unique<FakeProgress>(progress.back());
+    progress.push_back(request);
+    return nullptr;
   }
   QRect WorkArea() const override { return workArea; }
 
@@ -203,7 +188,7 @@ class FakeDesktop : public Desktop {
   std::vector<TextRequest> prompts;
   std::optional<QString> promptAnswer;
   std::function<void(const TextRequest&)> onPrompt;  // while the prompt is open
-  std::vector<std::shared_ptr<Progress>> progress;
+  std::vector<DownloadProgressRequest> progress;
   // Runs while a box is open, before it answers.
   std::function<void(const MessageBoxRequest&)> onBox;
   std::vector<SaveDialogRequest> saveDialogs;
