@@ -5,9 +5,10 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWidget>
 
+#include "engine/BrowserClient.h"
 #include "engine/RequestRules.h"
-#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtBridge.h"
 #include "engine/qt/QtEngineParts.h"
 #include "engine/qt/QtLinkWatch.h"
@@ -41,8 +42,8 @@ WindowDisposition DispositionOf(QWebEngineNewWindowRequest::DestinationType type
 
 }  // namespace
 
-BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
-    : QWebEnginePage(profile, view), m_view(view) {
+BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent, PageHost& host)
+    : QWebEnginePage(profile, parent), m_host(host) {
   // Scripts may open pop-ups without a click (publisher pages do, from
   // timers and network answers); they fold into this view, at a bounded rate.
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
@@ -51,8 +52,9 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   // A page whose window may not take the screen is refused at once: the
   // engine leaves a page's request unanswered when it is turned down later.
-  settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled,
-                           m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen));
+  settings()->setAttribute(
+      QWebEngineSettings::FullScreenSupportEnabled,
+      m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen));
   connect(this, &QWebEnginePage::fullScreenRequested, this,
           [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(request); });
   connect(this, &QWebEnginePage::permissionRequested, this,
@@ -60,20 +62,20 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, BrowserView* view)
   connect(this, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
-    m_view->Handle()->OnLoadStarted();
-    m_view->Client()->OnLoadingStateChange(m_view->Handle(), true);
+    m_host.PageLoadStarted();
+    m_host.PageClient()->OnLoadingStateChange(m_host.PageBrowser(), true);
   });
   connect(this, &QWebEnginePage::loadFinished, this,
-          [this](bool) { m_view->Client()->OnLoadingStateChange(m_view->Handle(), false); });
+          [this](bool) { m_host.PageClient()->OnLoadingStateChange(m_host.PageBrowser(), false); });
   connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-      m_view->Client()->OnLoadEnd(m_view->Handle(), EngineUrlText(info.url()));
+      m_host.PageClient()->OnLoadEnd(m_host.PageBrowser(), EngineUrlText(info.url()));
   });
   connect(this, &QWebEnginePage::linkHovered, this,
-          [this](const QString& url) { m_view->Client()->OnStatusMessage(m_view->Handle(), url); });
+          [this](const QString& url) { m_host.PageClient()->OnStatusMessage(m_host.PageBrowser(), url); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,
           [this](RenderProcessTerminationStatus status, int) {
-            m_view->Handle()->OnRenderProcessTerminated(status != NormalTerminationStatus);
+            m_host.PageRendererEnded(status != NormalTerminationStatus);
           });
 }
 
@@ -86,10 +88,10 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     return false;
   }
   // The launcher's own blank page in a spare view is no navigation of the user's.
-  if (m_view->IsSpare()) return url == QUrl(QStringLiteral("about:blank"));
+  if (m_host.PageIsSpare()) return url == QUrl(QStringLiteral("about:blank"));
   const bool cancel =
-      m_view->Client()->OnBeforeBrowse(m_view->Handle(), EngineUrlText(url), isMainFrame,
-                                       type == NavigationTypeLinkClicked, type == NavigationTypeRedirect);
+      m_host.PageClient()->OnBeforeBrowse(m_host.PageBrowser(), EngineUrlText(url), isMainFrame,
+                                          type == NavigationTypeLinkClicked, type == NavigationTypeRedirect);
   return !cancel;
 }
 
@@ -106,21 +108,16 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
     return;
   }
   // Every view's engine has its guard; without one nothing is let through.
-  const QtRequestGuard* guard = m_view->Parts().guard;
+  const QtRequestGuard* guard = m_host.PageParts().guard;
   if (!guard || !guard->Allows(asked)) {
     Trace(kRefusedLocalRequestTrace);
     return;
   }
   const WindowDisposition disposition = DispositionOf(request.destination());
-  const bool suppressed =
-      m_view->Client()->OnBeforePopup(m_view->Handle(), EngineUrlText(request.requestedUrl()), disposition);
+  const bool suppressed = m_host.PageClient()->OnBeforePopup(
+      m_host.PageBrowser(), EngineUrlText(request.requestedUrl()), disposition);
   if (suppressed) return;
-  // A real pop-up served by the same client.
-  auto* popup = new BrowserView(m_view->window(), m_view->Parts(), m_view->Client(), true);
-  popup->setWindowFlag(Qt::Window, true);
-  popup->setAttribute(Qt::WA_DeleteOnClose);
-  request.openIn(popup->page());
-  popup->show();
+  m_host.OpenPopup(request);
 }
 
 bool BrowserPage::AdmitDialog() {
@@ -141,7 +138,7 @@ bool BrowserPage::FollowsLinkActivation(const QUrl& url) const {
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                            int lineNumber, const QString& sourceID) {
   // The link watch's reports are the launcher's, not the page's: kept, never logged.
-  if (const QtLinkWatch* watch = m_view->Parts().linkWatch) {
+  if (const QtLinkWatch* watch = m_host.PageParts().linkWatch) {
     if (std::optional<LinkActivation> a = ParseLinkReport(message, watch->Token(), SteadyClockMs())) {
       m_linkActivation = a;
       return;
@@ -152,20 +149,20 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 
 void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
   if (request.toggleOn() &&
-      !m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::Fullscreen)) {
+      !m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen)) {
     request.reject();
     return;
   }
   // Leaving is always allowed.
   request.accept();
   m_fullscreen = request.toggleOn();
-  m_view->Client()->OnFullscreenModeChange(m_view->Handle(), m_fullscreen);
+  m_host.PageClient()->OnFullscreenModeChange(m_host.PageBrowser(), m_fullscreen);
 }
 
 void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
   // Other features stay unanswered, as they were.
   if (permission.permissionType() != QWebEnginePermission::PermissionType::MouseLock) return;
-  if (m_view->Client()->OnPageFeatureRequest(m_view->Handle(), PageFeature::PointerLock))
+  if (m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::PointerLock))
     permission.grant();
   else
     permission.deny();
@@ -174,22 +171,22 @@ void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return;
   MessageBoxRequest box;
-  box.owner = m_view->window();
+  box.owner = m_host.PageWindow();
   box.text = msg;
   box.caption = PageBoxCaption(securityOrigin.host());
   box.buttons = MessageBoxButtons::Ok;
-  ShowMessageBox(*m_view->Parts().desktop, box);
+  ShowMessageBox(*m_host.PageParts().desktop, box);
   DialogClosed();
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
   if (!AdmitDialog()) return false;
   MessageBoxRequest box;
-  box.owner = m_view->window();
+  box.owner = m_host.PageWindow();
   box.text = msg;
   box.caption = PageBoxCaption(securityOrigin.host());
   box.buttons = MessageBoxButtons::OkCancel;
-  const bool yes = ShowMessageBox(*m_view->Parts().desktop, box) == MessageBoxAnswer::Ok;
+  const bool yes = ShowMessageBox(*m_host.PageParts().desktop, box) == MessageBoxAnswer::Ok;
   DialogClosed();
   return yes;
 }
@@ -198,17 +195,17 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
                                    const QString& defaultValue, QString* result) {
   // The bridge's own calls are no boxes: never counted, never suppressed.
   // The origin is the engine's word for the frame that asked; a page cannot set it.
-  const QtBridge* bridge = m_view->Parts().bridge;
+  const QtBridge* bridge = m_host.PageParts().bridge;
   if (bridge && bridge->IsBridgeCall(msg))
-    return bridge->HandleBridgeCall(m_view->Handle(), securityOrigin, defaultValue, result);
+    return bridge->HandleBridgeCall(m_host.PageBrowser(), securityOrigin, defaultValue, result);
   if (!AdmitDialog()) return false;
   TextRequest prompt;
-  prompt.owner = m_view->window();
+  prompt.owner = m_host.PageWindow();
   prompt.text = msg;
   prompt.caption = PageBoxCaption(securityOrigin.host());
   prompt.defaultValue = defaultValue;
   QString typed;
-  const bool ok = AskForText(*m_view->Parts().desktop, prompt, typed);
+  const bool ok = AskForText(*m_host.PageParts().desktop, prompt, typed);
   if (ok && result) *result = typed;
   DialogClosed();
   return ok;

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
-#include "engine/qt/BrowserPage.h"
 #include "engine/qt/QtEngineParts.h"
 #include "platform/Later.h"
 #include "platform/SteadyClock.h"
@@ -56,7 +56,7 @@ BrowserView::BrowserView(QWidget* parent, QtEngineParts& parts, std::shared_ptr<
     : QWebEngineView(parent), m_parts(parts), m_client(std::move(client)), m_spare(use == Use::Spare) {
   if (!m_spare) ++m_parts.liveViews;
   m_handle = std::make_shared<QtBrowser>(this, m_parts.nextHandle++, popup);
-  m_page = new BrowserPage(m_parts.profile, this);
+  m_page = new BrowserPage(m_parts.profile, this, *this);
   setPage(m_page);
   setContextMenuPolicy(Qt::DefaultContextMenu);
   // Takes the keys itself while the engine has no input widget in it.
@@ -70,6 +70,14 @@ BrowserView::~BrowserView() {
   setPage(nullptr);
   delete m_page;
   if (!m_spare) --m_parts.liveViews;
+}
+
+void BrowserView::OpenPopup(QWebEngineNewWindowRequest& request) {
+  auto* popup = new BrowserView(window(), m_parts, m_client, true);
+  popup->setWindowFlag(Qt::Window, true);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  request.openIn(popup->page());
+  popup->show();
 }
 
 void BrowserView::ShowWhenLoaded(int maxWaitMs) {

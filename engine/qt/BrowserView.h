@@ -6,14 +6,15 @@
 
 #include "engine/BrowserClient.h"
 #include "engine/KeyPairing.h"
+#include "engine/qt/BrowserPage.h"
 #include "engine/qt/QtBrowser.h"
 
-class BrowserPage;
 class QMenu;
 struct QtEngineParts;
 
-// One embedded browser: a view with its own page, bound to a client.
-class BrowserView : public QWebEngineView {
+// One embedded browser: a view with its own page, bound to a client; its
+// page's host.
+class BrowserView : public QWebEngineView, public PageHost {
   Q_OBJECT
  public:
   // A spare view waits on a blank page until the program loads into it.
@@ -46,6 +47,16 @@ class BrowserView : public QWebEngineView {
 
   // The user's last button or key press in this view (SteadyClockMs), < 0 never.
   qint64 LastUserInputMs() const { return m_lastUserInputMs; }
+
+  // PageHost
+  const std::shared_ptr<BrowserClient>& PageClient() const override { return m_client; }
+  BrowserPtr PageBrowser() const override { return m_handle; }
+  QtEngineParts& PageParts() const override { return m_parts; }
+  bool PageIsSpare() const override { return m_spare; }
+  QWidget* PageWindow() const override { return window(); }
+  void OpenPopup(QWebEngineNewWindowRequest& request) override;
+  void PageLoadStarted() override { m_handle->OnLoadStarted(); }
+  void PageRendererEnded(bool abnormal) override { m_handle->OnRenderProcessTerminated(abnormal); }
 
  protected:
   bool event(QEvent* e) override;

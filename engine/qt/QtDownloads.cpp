@@ -8,7 +8,6 @@
 
 #include "engine/DownloadFiles.h"
 #include "engine/qt/BrowserPage.h"
-#include "engine/qt/BrowserView.h"
 #include "engine/qt/QtEngineParts.h"
 #include "platform/Desktop.h"
 #include "platform/Later.h"
@@ -68,7 +67,7 @@ QString FreePartialPath(const QFileInfo& proposed, quint32 id) {
 // ---- one download ----
 
 DownloadJob::DownloadJob(QWebEngineDownloadRequest* request, Desktop& desktop,
-                         std::shared_ptr<BrowserClient> client, std::weak_ptr<QtBrowser> browser,
+                         std::shared_ptr<BrowserClient> client, std::weak_ptr<Browser> browser,
                          QWidget* window, QString partialPath)
     : QObject(request),
       m_desktop(desktop),
@@ -226,7 +225,7 @@ void DownloadJob::RemovePartial() {
 }
 
 void DownloadJob::TellClient(bool complete) {
-  std::shared_ptr<QtBrowser> browser = m_browser.lock();
+  BrowserPtr browser = m_browser.lock();
   if (!browser || !m_client) return;
   const DownloadSnapshot item(m_id, m_url, complete);
   m_client->OnDownloadUpdated(browser, item);
@@ -238,15 +237,15 @@ void DownloadJob::CloseProgress() { m_progress.reset(); }
 
 void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   auto* page = qobject_cast<BrowserPage*>(request->page());
-  BrowserView* view = page ? qobject_cast<BrowserView*>(page->parent()) : nullptr;
-  if (!view) {
+  if (!page) {
     request->cancel();
     return;
   }
-  std::shared_ptr<BrowserClient> client = view->Client();
+  PageHost& view = page->Host();
+  std::shared_ptr<BrowserClient> client = view.PageClient();
   const DownloadSnapshot item(request->id(), UrlText(request->url()), false);
   QtDownloadCallback callback;
-  client->OnBeforeDownload(view->Handle(), item, request->suggestedFileName(), callback);
+  client->OnBeforeDownload(view.PageBrowser(), item, request->suggestedFileName(), callback);
   if (!callback.m_called || callback.m_path.isEmpty()) {
     request->cancel();
     return;
@@ -260,8 +259,8 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   const QFileInfo partialInfo(partial);
   request->setDownloadDirectory(partialInfo.absolutePath());
   request->setDownloadFileName(partialInfo.fileName());
-  auto* job =
-      new DownloadJob(request, *view->Parts().desktop, client, view->Handle(), view->window(), partial);
+  auto* job = new DownloadJob(request, *view.PageParts().desktop, client, view.PageBrowser(),
+                              view.PageWindow(), partial);
   request->accept();
   if (!callback.m_showDialog) {
     job->OnAnswer(callback.m_path);
@@ -271,7 +270,7 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   // callback, and never over the close question.
   QPointer<DownloadJob> guard(job);
   const QString proposed = callback.m_path;
-  Desktop* desktop = view->Parts().desktop;
+  Desktop* desktop = view.PageParts().desktop;
   Later(job, [desktop, guard, proposed] {
     desktop->WhenNoQuestionOpen([guard, proposed] {
       if (guard) guard->AskWhereToSave(proposed);

@@ -9,7 +9,6 @@
 
 class Desktop;
 class DownloadProgress;
-class QtBrowser;
 class QWebEngineDownloadRequest;
 
 // One download, from the engine's request to the file in its place. The
@@ -22,7 +21,7 @@ class DownloadJob : public QObject {
  public:
   // Its dialogs and boxes go to `desktop`, which outlives it.
   DownloadJob(QWebEngineDownloadRequest* request, Desktop& desktop, std::shared_ptr<BrowserClient> client,
-              std::weak_ptr<QtBrowser> browser, QWidget* window, QString partialPath);
+              std::weak_ptr<Browser> browser, QWidget* window, QString partialPath);
   ~DownloadJob() override;
 
   // Asks where to save, proposing `proposedPath`; answers come to OnAnswer.
@@ -45,7 +44,7 @@ class DownloadJob : public QObject {
   Desktop& m_desktop;
   QPointer<QWebEngineDownloadRequest> m_request;
   std::shared_ptr<BrowserClient> m_client;
-  std::weak_ptr<QtBrowser> m_browser;
+  std::weak_ptr<Browser> m_browser;
   QPointer<QWidget> m_window;
   std::unique_ptr<DownloadProgress> m_progress;
   QString m_partial;
