@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <optional>
 
 #include "platform/PrivateFolder.h"
 #include "platform/Trace.h"
@@ -56,7 +55,9 @@ ProfileClaim OffTheRecord(const QString& trace) {
   return {};
 }
 
-ProfileClaim Claim(const QString& cachePath) {
+}  // namespace
+
+ProfileClaim ClaimProfileFolder(const QString& cachePath) {
   if (cachePath.isEmpty()) return OffTheRecord(kOffTheRecordNoHomeTrace);
   const CacheFolderParts parts = SplitCachePath(cachePath);
   if (parts.base.isEmpty() || parts.below.isEmpty()) return OffTheRecord(kOffTheRecordNoHomeTrace);
@@ -90,8 +91,6 @@ ProfileClaim Claim(const QString& cachePath) {
   return {ProfileState::Ready, cachePath};
 }
 
-}  // namespace
-
 CacheFolderParts SplitCachePath(const QString& cachePath) {
   CacheFolderParts parts;
   if (!QDir::isAbsolutePath(cachePath)) return parts;
@@ -113,8 +112,6 @@ CacheFolderParts SplitCachePath(const QString& cachePath) {
   parts.base = base;
   return parts;
 }
-
-ProfileClaim ClaimProfileFolder(const QString& cachePath) { return Claim(cachePath); }
 
 QString HandOverSocketPath(const QString& cachePath) {
   if (cachePath.isEmpty()) return QString();

@@ -54,7 +54,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent, PageHost& 
   // engine leaves a page's request unanswered when it is turned down later.
   settings()->setAttribute(
       QWebEngineSettings::FullScreenSupportEnabled,
-      m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen));
+      m_host.Client()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen));
   connect(this, &QWebEnginePage::fullScreenRequested, this,
           [this](QWebEngineFullScreenRequest request) { OnFullScreenRequested(request); });
   connect(this, &QWebEnginePage::permissionRequested, this,
@@ -63,16 +63,16 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent, PageHost& 
           [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); });
   connect(this, &QWebEnginePage::loadStarted, this, [this] {
     m_host.PageLoadStarted();
-    m_host.PageClient()->OnLoadingStateChange(m_host.PageBrowser(), true);
+    m_host.Client()->OnLoadingStateChange(m_host.PageBrowser(), true);
   });
   connect(this, &QWebEnginePage::loadFinished, this,
-          [this](bool) { m_host.PageClient()->OnLoadingStateChange(m_host.PageBrowser(), false); });
+          [this](bool) { m_host.Client()->OnLoadingStateChange(m_host.PageBrowser(), false); });
   connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-      m_host.PageClient()->OnLoadEnd(m_host.PageBrowser(), EngineUrlText(info.url()));
+      m_host.Client()->OnLoadEnd(m_host.PageBrowser(), EngineUrlText(info.url()));
   });
   connect(this, &QWebEnginePage::linkHovered, this,
-          [this](const QString& url) { m_host.PageClient()->OnStatusMessage(m_host.PageBrowser(), url); });
+          [this](const QString& url) { m_host.Client()->OnStatusMessage(m_host.PageBrowser(), url); });
   connect(this, &QWebEnginePage::renderProcessTerminated, this,
           [this](RenderProcessTerminationStatus status, int) {
             m_host.PageRendererEnded(status != NormalTerminationStatus);
@@ -88,10 +88,10 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     return false;
   }
   // The launcher's own blank page in a spare view is no navigation of the user's.
-  if (m_host.PageIsSpare()) return url == QUrl(QStringLiteral("about:blank"));
+  if (m_host.IsSpare()) return url == QUrl(QStringLiteral("about:blank"));
   const bool cancel =
-      m_host.PageClient()->OnBeforeBrowse(m_host.PageBrowser(), EngineUrlText(url), isMainFrame,
-                                          type == NavigationTypeLinkClicked, type == NavigationTypeRedirect);
+      m_host.Client()->OnBeforeBrowse(m_host.PageBrowser(), EngineUrlText(url), isMainFrame,
+                                      type == NavigationTypeLinkClicked, type == NavigationTypeRedirect);
   return !cancel;
 }
 
@@ -108,14 +108,14 @@ void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
     return;
   }
   // Every view's engine has its guard; without one nothing is let through.
-  const QtRequestGuard* guard = m_host.PageParts().guard;
+  const QtRequestGuard* guard = m_host.Parts().guard;
   if (!guard || !guard->Allows(asked)) {
     Trace(kRefusedLocalRequestTrace);
     return;
   }
   const WindowDisposition disposition = DispositionOf(request.destination());
-  const bool suppressed = m_host.PageClient()->OnBeforePopup(
-      m_host.PageBrowser(), EngineUrlText(request.requestedUrl()), disposition);
+  const bool suppressed = m_host.Client()->OnBeforePopup(m_host.PageBrowser(),
+                                                         EngineUrlText(request.requestedUrl()), disposition);
   if (suppressed) return;
   m_host.OpenPopup(request);
 }
@@ -138,7 +138,7 @@ bool BrowserPage::FollowsLinkActivation(const QUrl& url) const {
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                            int lineNumber, const QString& sourceID) {
   // The link watch's reports are the launcher's, not the page's: kept, never logged.
-  if (const QtLinkWatch* watch = m_host.PageParts().linkWatch) {
+  if (const QtLinkWatch* watch = m_host.Parts().linkWatch) {
     if (std::optional<LinkActivation> a = ParseLinkReport(message, watch->Token(), SteadyClockMs())) {
       m_linkActivation = a;
       return;
@@ -149,53 +149,52 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 
 void BrowserPage::OnFullScreenRequested(QWebEngineFullScreenRequest& request) {
   if (request.toggleOn() &&
-      !m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen)) {
+      !m_host.Client()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::Fullscreen)) {
     request.reject();
     return;
   }
   // Leaving is always allowed.
   request.accept();
   m_fullscreen = request.toggleOn();
-  m_host.PageClient()->OnFullscreenModeChange(m_host.PageBrowser(), m_fullscreen);
+  m_host.Client()->OnFullscreenModeChange(m_host.PageBrowser(), m_fullscreen);
 }
 
 void BrowserPage::OnPermissionRequested(QWebEnginePermission permission) {
   // Other features stay unanswered, as they were.
   if (permission.permissionType() != QWebEnginePermission::PermissionType::MouseLock) return;
-  if (m_host.PageClient()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::PointerLock))
+  if (m_host.Client()->OnPageFeatureRequest(m_host.PageBrowser(), PageFeature::PointerLock))
     permission.grant();
   else
     permission.deny();
 }
 
-void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
-  if (!AdmitDialog()) return;
+std::optional<MessageBoxAnswer> BrowserPage::ShowPageBox(const QUrl& securityOrigin, const QString& msg,
+                                                         MessageBoxButtons buttons) {
+  if (!AdmitDialog()) return std::nullopt;
   MessageBoxRequest box;
   box.owner = m_host.PageWindow();
   box.text = msg;
   box.caption = PageBoxCaption(securityOrigin.host());
-  box.buttons = MessageBoxButtons::Ok;
-  ShowMessageBox(*m_host.PageParts().desktop, box);
+  box.buttons = buttons;
+  const MessageBoxAnswer answer = ShowMessageBox(*m_host.Parts().desktop, box);
   DialogClosed();
+  return answer;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  ShowPageBox(securityOrigin, msg, MessageBoxButtons::Ok);
 }
 
 bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
-  if (!AdmitDialog()) return false;
-  MessageBoxRequest box;
-  box.owner = m_host.PageWindow();
-  box.text = msg;
-  box.caption = PageBoxCaption(securityOrigin.host());
-  box.buttons = MessageBoxButtons::OkCancel;
-  const bool yes = ShowMessageBox(*m_host.PageParts().desktop, box) == MessageBoxAnswer::Ok;
-  DialogClosed();
-  return yes;
+  // A suppressed box answers no.
+  return ShowPageBox(securityOrigin, msg, MessageBoxButtons::OkCancel) == MessageBoxAnswer::Ok;
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                    const QString& defaultValue, QString* result) {
   // The bridge's own calls are no boxes: never counted, never suppressed.
   // The origin is the engine's word for the frame that asked; a page cannot set it.
-  const QtBridge* bridge = m_host.PageParts().bridge;
+  const QtBridge* bridge = m_host.Parts().bridge;
   if (bridge && bridge->IsBridgeCall(msg))
     return bridge->HandleBridgeCall(m_host.PageBrowser(), securityOrigin, defaultValue, result);
   if (!AdmitDialog()) return false;
@@ -205,7 +204,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   prompt.caption = PageBoxCaption(securityOrigin.host());
   prompt.defaultValue = defaultValue;
   QString typed;
-  const bool ok = AskForText(*m_host.PageParts().desktop, prompt, typed);
+  const bool ok = AskForText(*m_host.Parts().desktop, prompt, typed);
   if (ok && result) *result = typed;
   DialogClosed();
   return ok;

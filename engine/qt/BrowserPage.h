@@ -9,6 +9,7 @@
 #include "engine/Browser.h"
 #include "engine/DialogRules.h"
 #include "engine/LinkActivation.h"
+#include "platform/Desktop.h"
 
 class BrowserClient;
 class QWebEngineFullScreenRequest;
@@ -21,12 +22,12 @@ struct QtEngineParts;
 class PageHost {
  public:
   virtual ~PageHost() = default;
-  virtual const std::shared_ptr<BrowserClient>& PageClient() const = 0;
+  virtual const std::shared_ptr<BrowserClient>& Client() const = 0;
   // The program's handle of the view.
   virtual BrowserPtr PageBrowser() const = 0;
-  virtual QtEngineParts& PageParts() const = 0;
+  virtual QtEngineParts& Parts() const = 0;
   // A spare view's blank page: no navigation of the user's.
-  virtual bool PageIsSpare() const = 0;
+  virtual bool IsSpare() const = 0;
   // The window that owns the page's boxes.
   virtual QWidget* PageWindow() const = 0;
   // A pop-up the client let through: a view of its own, served by the same client.
@@ -64,6 +65,9 @@ class BrowserPage : public QWebEnginePage {
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
   // The page's own boxes: false when it has opened too many in a row.
   bool AdmitDialog();
+  // An alert's or a confirm's box, if admitted; the player's answer.
+  std::optional<MessageBoxAnswer> ShowPageBox(const QUrl& securityOrigin, const QString& msg,
+                                              MessageBoxButtons buttons);
   void DialogClosed();
   void OnFullScreenRequested(QWebEngineFullScreenRequest& request);
   void OnPermissionRequested(QWebEnginePermission permission);

@@ -25,10 +25,10 @@ class BrowserView : public QWebEngineView, public PageHost {
               Use use = Use::InUse);
   ~BrowserView() override;
 
-  const std::shared_ptr<BrowserClient>& Client() const { return m_client; }
-  QtEngineParts& Parts() const { return m_parts; }
+  const std::shared_ptr<BrowserClient>& Client() const override { return m_client; }
+  QtEngineParts& Parts() const override { return m_parts; }
   std::shared_ptr<QtBrowser> Handle() const { return m_handle; }
-  bool IsSpare() const { return m_spare; }
+  bool IsSpare() const override { return m_spare; }
   // The program's first load: from now on an ordinary live view.
   void TakeIntoUse();
   // Shows the view when its page has finished loading, or after `maxWaitMs`.
@@ -48,11 +48,8 @@ class BrowserView : public QWebEngineView, public PageHost {
   // The user's last button or key press in this view (SteadyClockMs), < 0 never.
   qint64 LastUserInputMs() const { return m_lastUserInputMs; }
 
-  // PageHost
-  const std::shared_ptr<BrowserClient>& PageClient() const override { return m_client; }
+  // PageHost, besides the accessors above
   BrowserPtr PageBrowser() const override { return m_handle; }
-  QtEngineParts& PageParts() const override { return m_parts; }
-  bool PageIsSpare() const override { return m_spare; }
   QWidget* PageWindow() const override { return window(); }
   void OpenPopup(QWebEngineNewWindowRequest& request) override;
   void PageLoadStarted() override { m_handle->OnLoadStarted(); }

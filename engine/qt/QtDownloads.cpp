@@ -242,7 +242,7 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
     return;
   }
   PageHost& view = page->Host();
-  std::shared_ptr<BrowserClient> client = view.PageClient();
+  std::shared_ptr<BrowserClient> client = view.Client();
   const DownloadSnapshot item(request->id(), UrlText(request->url()), false);
   QtDownloadCallback callback;
   client->OnBeforeDownload(view.PageBrowser(), item, request->suggestedFileName(), callback);
@@ -259,8 +259,8 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   const QFileInfo partialInfo(partial);
   request->setDownloadDirectory(partialInfo.absolutePath());
   request->setDownloadFileName(partialInfo.fileName());
-  auto* job = new DownloadJob(request, *view.PageParts().desktop, client, view.PageBrowser(),
-                              view.PageWindow(), partial);
+  auto* job =
+      new DownloadJob(request, *view.Parts().desktop, client, view.PageBrowser(), view.PageWindow(), partial);
   request->accept();
   if (!callback.m_showDialog) {
     job->OnAnswer(callback.m_path);
@@ -270,7 +270,7 @@ void HandleDownloadRequest(QWebEngineDownloadRequest* request) {
   // callback, and never over the close question.
   QPointer<DownloadJob> guard(job);
   const QString proposed = callback.m_path;
-  Desktop* desktop = view.PageParts().desktop;
+  Desktop* desktop = view.Parts().desktop;
   Later(job, [desktop, guard, proposed] {
     desktop->WhenNoQuestionOpen([guard, proposed] {
       if (guard) guard->AskWhereToSave(proposed);
