@@ -243,6 +243,19 @@ int Main(int argc, char** argv, const QStringList& extraEngineArgs, bool withGpu
     StopSite();
     return 1;
   }
+  // The tests begin on the portal's first page, loaded: a test that asked
+  // for it again while it was still loading had its request dropped, or
+  // landed over the load that came next.
+  // Connected at once: the page was asked for just now and ends far later.
+  bool firstPageLoaded = false;
+  QObject::connect(
+      PortalView()->page(), &QWebEnginePage::loadFinished, PortalView(),
+      [&firstPageLoaded] { firstPageLoaded = true; }, Qt::SingleShotConnection);
+  if (!WaitFor([&] { return firstPageLoaded; }, 30000)) {
+    std::fprintf(stderr, "the portal's first page did not load\n");
+    StopSite();
+    return 1;
+  }
 
   const int result = RUN_ALL_TESTS();
 
